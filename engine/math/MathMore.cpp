@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/math/Color.h"
 #include "engine/math/Curve.h"
@@ -126,7 +127,7 @@ Mat4 Mat4::inverse() const {
     inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] + a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
     float det = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
     if (det == 0.0f) return Mat4{};
-    for (float& v : inv) v /= det;
+    for (float& v : r.m) v /= det;
     return r;
 }
 

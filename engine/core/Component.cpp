@@ -1,0 +1,75 @@
+#include "engine/core/Component.h"
+
+#include "engine/core/Registry.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+
+namespace zav {
+
+Transform& Component::transform() const { return object_->transform(); }
+World& Component::world() const { return object_->world(); }
+
+void Component::setEnabled(bool on) {
+    if (enabled_ == on || destroyed_) return;
+    enabled_ = on;
+    refreshState();
+}
+
+bool Component::isActiveAndEnabled() const {
+    return !destroyed_ && enabled_ && object_ && object_->activeInHierarchy();
+}
+
+const TypeInfo* Component::typeInfo() const {
+    if (!type_) type_ = Registry::get().find(std::type_index(typeid(*this)));
+    return type_;
+}
+
+std::string_view Component::typeName() const {
+    const TypeInfo* t = typeInfo();
+    return t ? std::string_view(t->name) : std::string_view("(unregistered)");
+}
+
+void Component::refreshState() {
+    if (destroyed_ || !object_) return;
+    World& w = world();
+    bool objectLive = object_->activeInHierarchy_ && object_->awakened_;
+    if (objectLive && !created_) {
+        created_ = true;
+        w.guarded(object_, typeName(), [&] { onCreated(); });
+        if (destroyed_) return;
+        objectLive = object_->activeInHierarchy_;
+    }
+    bool live = objectLive && enabled_;
+    if (live != live_) {
+        live_ = live;
+        if (live) {
+            w.guarded(object_, typeName(), [&] { onEnabled(); });
+            if (destroyed_) return;
+            if (!started_ && !startQueued_) w.queueStart(*this);
+        } else {
+            w.guarded(object_, typeName(), [&] { onDisabled(); });
+            if (destroyed_) return;
+        }
+    }
+    runnable_ = live_ && started_;
+}
+
+void Component::destroyNow() {
+    if (destroyed_) return;
+    World& w = world();
+    if (live_) {
+        live_ = false;
+        w.guarded(object_, typeName(), [&] { onDisabled(); });
+    }
+    destroyed_ = true;
+    runnable_ = false;
+    if (created_) w.guarded(object_, typeName(), [&] { onDestroyed(); });
+    markDead();
+}
+
+void Component::startSequence(Sequence sequence) { world().startSequence(*object_, std::move(sequence)); }
+void Component::callLater(std::string_view operation, float seconds) { world().callLater(*this, operation, seconds); }
+void Component::cancelCalls(std::string_view operation) { world().cancelCalls(*this, operation); }
+bool Component::isCallPending(std::string_view operation) const { return world().isCallPending(*this, operation); }
+
+}  // namespace zav

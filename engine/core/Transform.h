@@ -1,0 +1,70 @@
+#pragma once
+// Placement of a scene object: local position, rotation and scale relative to
+// its parent, and the hierarchy itself.
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/math/Mat4.h"
+#include "engine/math/Quat.h"
+
+namespace zav {
+
+class Transform final : public Component {
+public:
+    Vec3 localPosition;
+    Quat localRotation;
+    Vec3 localScale = Vec3::one();
+
+    Vec3 position() const;
+    void setPosition(Vec3 world);
+    Quat rotation() const;
+    void setRotation(const Quat& world);
+    Vec3 localEulerAngles() const { return localRotation.eulerAngles(); }
+    void setLocalEulerAngles(Vec3 deg) { localRotation = Quat::euler(deg); }
+    Vec3 eulerAngles() const { return rotation().eulerAngles(); }
+    void setEulerAngles(Vec3 deg) { setRotation(Quat::euler(deg)); }
+    Vec3 lossyScale() const;
+    void setPositionAndRotation(Vec3 p, const Quat& r) {
+        setPosition(p);
+        setRotation(r);
+    }
+
+    Vec3 forward() const { return rotation() * Vec3::forward(); }
+    Vec3 right() const { return rotation() * Vec3::right(); }
+    Vec3 up() const { return rotation() * Vec3::up(); }
+
+    // Local to world and back, for points (position, rotation and scale) and directions (rotation only).
+    Vec3 transformPoint(Vec3 local) const;
+    Vec3 inverseTransformPoint(Vec3 world) const;
+    Vec3 transformDirection(Vec3 local) const { return rotation() * local; }
+    Vec3 inverseTransformDirection(Vec3 world) const { return rotation().inverse() * world; }
+    // Like transformPoint without the position: scale and rotation.
+    Vec3 transformVector(Vec3 local) const;
+    Vec3 inverseTransformVector(Vec3 world) const;
+    Mat4 localToWorld() const;
+
+    void translate(Vec3 delta) { setPosition(position() + delta); }
+    void rotate(Vec3 eulerDeg) { localRotation = localRotation * Quat::euler(eulerDeg); }
+
+    // --- hierarchy -----------------------------------------------------------------------
+    Transform* parent() const { return parent_; }
+    // Changes the parent; keepWorld keeps the world placement (the usual case).
+    void setParent(Transform* newParent, bool keepWorld = true);
+    const std::vector<Transform*>& children() const { return children_; }
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* child(int index) const;
+    // A descendant by a path of names separated by '/', as "Rig 1/RightHandIK".
+    Transform* find(std::string_view path) const;
+    Transform& root();
+    bool isChildOf(const Transform& other) const;
+    int siblingIndex() const;
+
+private:
+    friend class SceneObject;
+    friend class World;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+};
+
+}  // namespace zav

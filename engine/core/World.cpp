@@ -1,0 +1,502 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/Registry.h"
+
+namespace zav {
+
+namespace {
+// Times are sums of float deltas; allow for their rounding when comparing.
+constexpr double kTimeEpsilon = 1e-7;
+}  // namespace
+
+// --- waits ---------------------------------------------------------------------------------
+
+void NextFrame::await_suspend(Sequence::Handle h) const noexcept {
+    auto& p = h.promise();
+    p.wait = WaitKind::Frame;
+    p.frame = p.world->time().frameCount;
+}
+
+void WaitSeconds::await_suspend(Sequence::Handle h) const noexcept {
+    auto& p = h.promise();
+    p.wait = WaitKind::Seconds;
+    p.until = p.world->time().time + seconds;
+    p.frame = p.world->time().frameCount;
+}
+
+void WaitRealSeconds::await_suspend(Sequence::Handle h) const noexcept {
+    auto& p = h.promise();
+    p.wait = WaitKind::RealSeconds;
+    p.until = p.world->time().unscaledTime + seconds;
+    p.frame = p.world->time().frameCount;
+}
+
+void WaitUntil::await_suspend(Sequence::Handle h) {
+    auto& p = h.promise();
+    p.wait = WaitKind::Until;
+    p.condition = std::move(condition);
+    p.frame = p.world->time().frameCount;
+}
+
+// --- world ---------------------------------------------------------------------------------
+
+World::World() {
+    components_.reserve(1024);
+    startQueue_.reserve(256);
+    sequences_.reserve(64);
+    timedCalls_.reserve(64);
+}
+
+World::~World() {
+    for (auto& s : sequences_)
+        if (s.handle) s.handle.destroy();
+    sequences_.clear();
+    for (auto& o : objects_)
+        if (!o->destroyed_ && !o->transform_.parent()) destroyObject(*o);
+    components_.clear();
+    objects_.clear();
+    services_.clear();
+}
+
+SceneObject& World::makeObject(std::string name, SceneObject* parent, bool awakenNow) {
+    objects_.push_back(std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name))));
+    SceneObject& o = *objects_.back();
+    if (parent) {
+        o.transform_.parent_ = &parent->transform_;
+        parent->transform_.children_.push_back(&o.transform_);
+    }
+    if (awakenNow) {
+        o.awakened_ = true;
+        o.refreshActive(parent ? parent->activeInHierarchy_ : true);
+    }
+    return o;
+}
+
+SceneObject& World::createObject(std::string name, SceneObject* parent) { return makeObject(std::move(name), parent, true); }
+
+SceneObject& World::createObjectLoading(std::string name, SceneObject* parent) {
+    return makeObject(std::move(name), parent, false);
+}
+
+void World::awaken(const std::vector<SceneObject*>& objects) {
+    for (SceneObject* o : objects) o->awakened_ = true;
+    for (SceneObject* o : objects) {
+        if (o->destroyed_) continue;
+        Transform* p = o->transform_.parent();
+        bool topOfSet = !p || std::find(objects.begin(), objects.end(), &p->object()) == objects.end();
+        if (topOfSet) o->refreshActive(p ? p->object().activeInHierarchy_ : true);
+    }
+}
+
+void World::componentAttached(Component& c) {
+    components_.push_back(&c);
+    if (c.object_->awakened_) c.refreshState();
+}
+
+void World::queueStart(Component& c) {
+    c.startQueued_ = true;
+    startQueue_.push_back(&c);
+}
+
+void World::runPendingStarts() {
+    // Index loop: a start call may create objects whose components queue here too.
+    for (size_t i = 0; i < startQueue_.size(); ++i) {
+        Component* c = startQueue_[i];
+        c->startQueued_ = false;
+        if (c->destroyed_ || c->started_ || !c->live_) continue;  // re-queued when enabled again
+        c->started_ = true;
+        guarded(c->object_, c->typeName(), [&] { c->onStarted(); });
+        c->runnable_ = c->live_ && !c->destroyed_;
+    }
+    startQueue_.clear();
+}
+
+void World::destroy(SceneObject& object) {
+    if (object.destroyed_) return;
+    Transform* p = object.transform_.parent();
+    destroyObject(object);
+    if (p) {
+        auto& sib = p->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), &object.transform_), sib.end());
+        object.transform_.parent_ = nullptr;
+    }
+}
+
+void World::destroyObject(SceneObject& o) {
+    if (o.destroyed_) return;
+    stopSequencesOf(o, false);
+    for (size_t i = 0; i < o.components_.size(); ++i) o.components_[i]->destroyNow();
+    o.destroyed_ = true;
+    o.activeInHierarchy_ = false;
+    o.markDead();
+    o.transform_.markDead();
+    for (size_t i = 0; i < o.transform_.children_.size(); ++i) destroyObject(o.transform_.children_[i]->object());
+    if (physics_) physics_->objectDestroyed(o);
+    anyDestroyed_ = true;
+}
+
+void World::destroy(Component& component) {
+    if (&component == &component.object().transform()) throw std::runtime_error("a transform cannot be destroyed on its own");
+    component.destroyNow();
+    anyDestroyed_ = true;
+}
+
+void World::freeDestroyed() {
+    if (!anyDestroyed_) return;
+    anyDestroyed_ = false;
+    auto dead = [](const Component* c) { return c->destroyed_; };
+    components_.erase(std::remove_if(components_.begin(), components_.end(), dead), components_.end());
+    startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(), dead), startQueue_.end());
+    for (auto& o : objects_) {
+        if (o->destroyed_) continue;
+        auto& cs = o->components_;
+        cs.erase(std::remove_if(cs.begin(), cs.end(), [](const std::unique_ptr<Component>& c) { return c->destroyed_; }), cs.end());
+    }
+    objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; }),
+                   objects_.end());
+}
+
+SceneObject& World::instantiate(const SceneObject& original, SceneObject* parent) {
+    RefRemap remap;
+    std::vector<SceneObject*> made;
+    std::vector<std::pair<Component*, const TypeInfo*>> copies;
+    auto copyTree = [&](auto& self, const SceneObject& src, SceneObject* into) -> SceneObject& {
+        SceneObject& o = makeObject(src.name, into, false);
+        made.push_back(&o);
+        o.tag = src.tag;
+        o.layer = src.layer;
+        o.activeSelf_ = src.activeSelf_;
+        o.transform_.localPosition = src.transform_.localPosition;
+        o.transform_.localRotation = src.transform_.localRotation;
+        o.transform_.localScale = src.transform_.localScale;
+        remap.map[&src] = &o;
+        remap.map[&src.transform_] = &o.transform_;
+        for (auto& c : src.components_) {
+            if (c->destroyed_) continue;
+            const TypeInfo* t = c->typeInfo();
+            if (!t || !t->copy) throw std::runtime_error("cannot copy component " + std::string(c->typeName()) + " of " + src.path());
+            auto nc = t->copy(*c);
+            nc->enabled_ = c->enabled_;
+            remap.map[c.get()] = nc.get();
+            copies.emplace_back(nc.get(), t);
+            o.attach(std::move(nc));
+        }
+        for (Transform* ch : src.transform_.children_)
+            if (!ch->object().destroyed_) self(self, ch->object(), &o);
+        return o;
+    };
+    SceneObject& root = copyTree(copyTree, original, parent);
+    for (auto& [c, t] : copies)
+        for (auto& f : t->fields)
+            if (f.remap) f.remap(c, remap);
+    awaken(made);
+    return root;
+}
+
+void World::keepAcrossLoads(SceneObject& object) {
+    if (object.transform_.parent()) object.transform_.setParent(nullptr);
+    object.survivesLoads_ = true;
+}
+
+void World::clearScene() {
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        SceneObject& o = *objects_[i];
+        if (!o.destroyed_ && !o.transform_.parent() && !o.survivesLoads_) destroyObject(o);
+    }
+    timedCalls_.erase(std::remove_if(timedCalls_.begin(), timedCalls_.end(), [](const TimedCall& t) { return !t.target; }),
+                      timedCalls_.end());
+    freeDestroyed();
+}
+
+// --- searches ------------------------------------------------------------------------------
+
+Component* World::findFirst(std::string_view typeName, bool includeInactive) const {
+    for (auto& o : objects_) {
+        if (o->destroyed_ || (!includeInactive && !o->activeInHierarchy_)) continue;
+        if (auto* c = o->getComponent(typeName)) return c;
+    }
+    return nullptr;
+}
+
+SceneObject* World::findObject(std::string_view name) const {
+    if (name.find('/') != std::string_view::npos) {
+        SceneObject* o = findByPath(name);
+        return o && o->activeInHierarchy_ ? o : nullptr;
+    }
+    for (auto& o : objects_)
+        if (!o->destroyed_ && o->activeInHierarchy_ && o->name == name) return o.get();
+    return nullptr;
+}
+
+std::vector<SceneObject*> World::findObjectsWithTag(std::string_view tag) const {
+    std::vector<SceneObject*> out;
+    for (auto& o : objects_)
+        if (!o->destroyed_ && o->activeInHierarchy_ && o->tag == tag) out.push_back(o.get());
+    return out;
+}
+
+SceneObject* World::findObjectWithTag(std::string_view tag) const {
+    for (auto& o : objects_)
+        if (!o->destroyed_ && o->activeInHierarchy_ && o->tag == tag) return o.get();
+    return nullptr;
+}
+
+SceneObject* World::findByPath(std::string_view path) const {
+    size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    for (auto& o : objects_) {
+        if (o->destroyed_ || o->transform_.parent() || o->name != first) continue;
+        if (slash == std::string_view::npos) return o.get();
+        if (Transform* t = o->transform_.find(path.substr(slash + 1))) return &t->object();
+    }
+    return nullptr;
+}
+
+std::vector<SceneObject*> World::roots() const {
+    std::vector<SceneObject*> out;
+    for (auto& o : objects_)
+        if (!o->destroyed_ && !o->transform_.parent()) out.push_back(o.get());
+    return out;
+}
+
+size_t World::objectCount() const {
+    size_t n = 0;
+    for (auto& o : objects_) n += o->destroyed_ ? 0 : 1;
+    return n;
+}
+
+// --- the frame -----------------------------------------------------------------------------
+
+void World::step(float realDelta) {
+    time_.unscaledDelta = realDelta;
+    time_.frameDelta = realDelta * time_.timeScale;
+    time_.unscaledTime += realDelta;
+    time_.time += time_.frameDelta;
+    time_.frameCount += 1;
+
+    if (beforeFrame) beforeFrame();
+    runPendingStarts();
+
+    physicsAccumulator_ += time_.frameDelta;
+    while (time_.fixedDelta > 0 && physicsAccumulator_ + kTimeEpsilon >= time_.fixedDelta) {
+        physicsAccumulator_ -= time_.fixedDelta;
+        time_.fixedTime += time_.fixedDelta;
+        runPendingStarts();
+        time_.inPhysicsStep = true;
+        for (size_t i = 0; i < components_.size(); ++i) {
+            Component* c = components_[i];
+            if (!c->runnable_) continue;
+            try {
+                c->onPhysicsStep();
+            } catch (const std::exception& e) {
+                logError(c->object_, c->typeName(), e.what());
+            }
+        }
+        if (physics_) guarded(nullptr, "physics", [&] { physics_->stepAndReport(time_.fixedDelta); });
+        time_.inPhysicsStep = false;
+    }
+
+    runPendingStarts();
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (!c->runnable_) continue;
+        try {
+            c->onUpdate();
+        } catch (const std::exception& e) {
+            logError(c->object_, c->typeName(), e.what());
+        }
+    }
+
+    resumeSequences();
+    runTimedCalls();
+
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (!c->runnable_) continue;
+        try {
+            c->onLateUpdate();
+        } catch (const std::exception& e) {
+            logError(c->object_, c->typeName(), e.what());
+        }
+    }
+
+    if (afterFrame) afterFrame();
+    freeDestroyed();
+    input_.endFrame();
+}
+
+void World::quit() {
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c->destroyed_ || !c->created_) continue;
+        guarded(c->object_, c->typeName(), [&] { c->onQuit(); });
+    }
+    Application::quit();
+}
+
+void World::logError(const SceneObject* object, std::string_view where, std::string_view what) {
+    std::string text(what);
+    if (object || !where.empty()) {
+        text += " [";
+        if (object) text += object->name;
+        if (object && !where.empty()) text += ": ";
+        text += where;
+        text += "]";
+    }
+    log::error(text);
+}
+
+// --- delayed sequences ---------------------------------------------------------------------
+
+void World::startSequence(SceneObject& owner, Sequence sequence) {
+    Sequence::Handle h = sequence.release();
+    if (!h) return;
+    if (!owner.activeInHierarchy_ || owner.destroyed_) {
+        h.destroy();
+        log::error("a delayed sequence cannot start on the inactive object " + owner.name);
+        return;
+    }
+    h.promise().world = this;
+    sequences_.push_back({h, &owner});
+    size_t index = sequences_.size() - 1;
+    sequences_[index].running = true;
+    h.resume();
+    SequenceEntry& e = sequences_[index];  // the vector may have grown meanwhile
+    e.running = false;
+    if (h.promise().error) {
+        try {
+            std::rethrow_exception(h.promise().error);
+        } catch (const std::exception& ex) {
+            logError(&owner, "delayed sequence", ex.what());
+        } catch (...) {
+            logError(&owner, "delayed sequence", "unknown error");
+        }
+        e.cancelled = true;
+    } else if (h.done()) {
+        e.cancelled = true;
+    }
+}
+
+void World::stopSequencesOf(SceneObject& o, bool includeChildren) {
+    for (auto& e : sequences_)
+        if (!e.cancelled && (e.owner == &o || (includeChildren && e.owner->transform_.isChildOf(o.transform_)))) e.cancelled = true;
+}
+
+void World::stopSequences(SceneObject& owner) { stopSequencesOf(owner, false); }
+
+size_t World::sequenceCount() const {
+    size_t n = 0;
+    for (auto& e : sequences_) n += e.cancelled ? 0 : 1;
+    return n;
+}
+
+void World::resumeSequences() {
+    size_t n = sequences_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (sequences_[i].cancelled || sequences_[i].running) continue;
+        Sequence::Handle h = sequences_[i].handle;
+        auto& p = h.promise();
+        if (p.frame >= time_.frameCount) continue;
+        bool ready = false;
+        switch (p.wait) {
+            case WaitKind::None:
+            case WaitKind::Frame: ready = true; break;
+            case WaitKind::Seconds: ready = time_.time + kTimeEpsilon >= p.until; break;
+            case WaitKind::RealSeconds: ready = time_.unscaledTime + kTimeEpsilon >= p.until; break;
+            case WaitKind::Until:
+                try {
+                    ready = p.condition();
+                } catch (const std::exception& e) {
+                    logError(sequences_[i].owner, "delayed sequence", e.what());
+                    sequences_[i].cancelled = true;
+                    continue;
+                }
+                break;
+        }
+        if (!ready) continue;
+        p.wait = WaitKind::None;
+        p.condition = nullptr;
+        SceneObject* owner = sequences_[i].owner;
+        sequences_[i].running = true;
+        h.resume();
+        sequences_[i].running = false;
+        if (p.error) {
+            try {
+                std::rethrow_exception(p.error);
+            } catch (const std::exception& ex) {
+                logError(owner, "delayed sequence", ex.what());
+            } catch (...) {
+                logError(owner, "delayed sequence", "unknown error");
+            }
+            sequences_[i].cancelled = true;
+        } else if (h.done()) {
+            sequences_[i].cancelled = true;
+        }
+    }
+    // Drop the ended ones (no allocation: erase in place).
+    bool anyEnded = false;
+    for (auto& e : sequences_)
+        if (e.cancelled && !e.running) {
+            e.handle.destroy();
+            e.handle = {};
+            anyEnded = true;
+        }
+    if (anyEnded)
+        sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(), [](const SequenceEntry& e) { return !e.handle; }),
+                         sequences_.end());
+}
+
+// --- timed calls ---------------------------------------------------------------------------
+
+void World::callLater(Component& c, std::string_view operation, float seconds) {
+    const TypeInfo* t = c.typeInfo();
+    const OperationInfo* op = t ? t->op(operation) : nullptr;
+    if (!op) {
+        log::error("no operation " + std::string(operation) + " on " + std::string(c.typeName()) + " for a timed call");
+        return;
+    }
+    timedCalls_.push_back({Ref<Component>(&c), op, time_.time + seconds, timedCallOrder_++});
+}
+
+void World::cancelCalls(Component& c, std::string_view operation) {
+    timedCalls_.erase(std::remove_if(timedCalls_.begin(), timedCalls_.end(),
+                                     [&](const TimedCall& t) {
+                                         return t.target.get() == &c && (operation.empty() || t.op->name == operation);
+                                     }),
+                      timedCalls_.end());
+}
+
+bool World::isCallPending(const Component& c, std::string_view operation) const {
+    for (auto& t : timedCalls_)
+        if (t.target.get() == &c && t.op->name == operation) return true;
+    return false;
+}
+
+void World::runTimedCalls() {
+    if (timedCalls_.empty()) return;
+    // Due calls run in order of their due time, then of their scheduling.
+    uint64_t limit = timedCallOrder_;
+    for (;;) {
+        TimedCall* next = nullptr;
+        for (auto& t : timedCalls_)
+            if (t.order < limit && t.due <= time_.time + kTimeEpsilon && (!next || t.due < next->due || (t.due == next->due && t.order < next->order)))
+                next = &t;
+        if (!next) break;
+        Ref<Component> target = next->target;
+        const OperationInfo* op = next->op;
+        uint64_t order = next->order;
+        timedCalls_.erase(std::find_if(timedCalls_.begin(), timedCalls_.end(), [&](const TimedCall& t) { return t.order == order; }));
+        if (Component* c = target.get()) {
+            struct NoPaths : LoadContext {
+                SceneObject* resolve(std::string_view) override { return nullptr; }
+            } ctx;
+            guarded(&c->object(), c->typeName(), [&] { op->call(*c, Json(), ctx); });
+        }
+    }
+}
+
+}  // namespace zav
