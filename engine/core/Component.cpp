@@ -1,10 +1,26 @@
 #include "engine/core/Component.h"
 
+#include <memory_resource>
+
 #include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 
 namespace zav {
+
+namespace {
+std::pmr::memory_resource& componentPool() {
+    // Never destroyed: components of static worlds may outlive any static pool.
+    static auto* pool = new std::pmr::unsynchronized_pool_resource(std::pmr::pool_options{0, 4096});
+    return *pool;
+}
+}  // namespace
+
+void* Component::operator new(std::size_t size) { return componentPool().allocate(size, alignof(std::max_align_t)); }
+
+void Component::operator delete(void* p, std::size_t size) noexcept {
+    componentPool().deallocate(p, size, alignof(std::max_align_t));
+}
 
 Transform& Component::transform() const { return object_->transform(); }
 World& Component::world() const { return object_->world(); }
@@ -19,10 +35,7 @@ bool Component::isActiveAndEnabled() const {
     return !destroyed_ && enabled_ && object_ && object_->activeInHierarchy();
 }
 
-const TypeInfo* Component::typeInfo() const {
-    if (!type_) type_ = Registry::get().find(std::type_index(typeid(*this)));
-    return type_;
-}
+const TypeInfo* Component::typeInfo() const { return Registry::get().find(std::type_index(typeid(*this))); }
 
 std::string_view Component::typeName() const {
     const TypeInfo* t = typeInfo();
@@ -65,6 +78,11 @@ void Component::destroyNow() {
     runnable_ = false;
     if (created_) w.guarded(object_, typeName(), [&] { onDestroyed(); });
     markDead();
+}
+
+void Component::noHook(unsigned which) {
+    hooks_ = static_cast<uint8_t>(hooks_ & ~which);
+    world().hookListsDirty_ = true;
 }
 
 void Component::startSequence(Sequence sequence) { world().startSequence(*object_, std::move(sequence)); }

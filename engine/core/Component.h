@@ -2,6 +2,8 @@
 // A component: a piece of behaviour on a scene object. The frame loop calls
 // its lifecycle hooks in a fixed order (see World.h); a hook that throws is
 // logged at error level and the frame goes on.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,11 @@ class Component : public Lifetime {
 public:
     Component() = default;
     virtual ~Component() = default;
+
+    // Components come from size-class pools, so that components of one type lie side by side
+    // in memory and the frame loop walks them without cache misses. Main thread only.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     SceneObject& object() const { return *object_; }
     Transform& transform() const;
@@ -52,9 +59,11 @@ public:
     // Once, before the first update or physics step, while active and enabled.
     virtual void onStarted() {}
     // Every frame / every fixed physics step / every frame after all updates.
-    virtual void onUpdate() {}
-    virtual void onPhysicsStep() {}
-    virtual void onLateUpdate() {}
+    // (The base versions tell the frame loop that the type has none, so it stops calling them:
+    // an override must not call them.)
+    virtual void onUpdate() { noHook(kWantsUpdate); }
+    virtual void onPhysicsStep() { noHook(kWantsPhysics); }
+    virtual void onLateUpdate() { noHook(kWantsLate); }
     virtual void onDestroyed() {}
     // Another collider entered or left one of this object's trigger volumes
     // (or this object's trigger entered another collider).
@@ -69,17 +78,20 @@ protected:
     Component& operator=(const Component&) = delete;
 
 private:
+    static constexpr unsigned kWantsUpdate = 1, kWantsPhysics = 2, kWantsLate = 4;
+    void noHook(unsigned which);
     friend class SceneObject;
     friend class World;
     SceneObject* object_ = nullptr;
-    mutable const TypeInfo* type_ = nullptr;
-    bool enabled_ = true;
-    bool created_ = false;      // onCreated ran
-    bool started_ = false;      // onStarted ran
-    bool startQueued_ = false;  // waiting in the start queue
-    bool live_ = false;         // last reported state of isActiveAndEnabled (onEnabled/onDisabled)
-    bool destroyed_ = false;
-    bool runnable_ = false;     // started and active and enabled: the frame loop calls it
+    // Kept small: the frame loop walks thousands of these.
+    bool enabled_ : 1 = true;
+    bool created_ : 1 = false;      // onCreated ran
+    bool started_ : 1 = false;      // onStarted ran
+    bool startQueued_ : 1 = false;  // waiting in the start queue
+    bool live_ : 1 = false;         // last reported state of isActiveAndEnabled (onEnabled/onDisabled)
+    bool destroyed_ : 1 = false;
+    bool runnable_ = false;         // started and active and enabled: the frame loop calls it
+    uint8_t hooks_ = kWantsUpdate | kWantsPhysics | kWantsLate;  // per-frame hooks the type has
     void refreshState();
     void destroyNow();
 };

@@ -3,6 +3,7 @@
 // from the moment its target is destroyed, so game code never holds a
 // dangling pointer. Dereferencing an empty handle throws MissingReference,
 // which the frame loop logs like any other error in a component callback.
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -14,23 +15,40 @@ public:
     explicit MissingReference(const std::string& what) : std::runtime_error(what) {}
 };
 
+// The shared "still alive" flag of a target, counted by the handles that see it.
+// Main thread only, like everything a handle points at.
+struct LifeFlag {
+    uint32_t refs = 1;
+    bool alive = true;
+    static LifeFlag* retain(LifeFlag* f) {
+        if (f) ++f->refs;
+        return f;
+    }
+    static void release(LifeFlag* f) {
+        if (f && --f->refs == 0) delete f;
+    }
+};
+
 // Base of everything a handle can point at: owns the shared "still alive" flag.
 class Lifetime {
 public:
-    Lifetime() : alive_(std::make_shared<bool>(true)) {}
+    Lifetime() : alive_(new LifeFlag) {}
     // A copy is a new thing with a life of its own.
-    Lifetime(const Lifetime&) : alive_(std::make_shared<bool>(true)) {}
+    Lifetime(const Lifetime&) : alive_(new LifeFlag) {}
     Lifetime& operator=(const Lifetime&) { return *this; }
-    ~Lifetime() { *alive_ = false; }
+    ~Lifetime() {
+        alive_->alive = false;
+        LifeFlag::release(alive_);
+    }
 
-    bool isAlive() const { return *alive_; }
-    const std::shared_ptr<bool>& lifeFlag() const { return alive_; }
+    bool isAlive() const { return alive_->alive; }
+    LifeFlag* lifeFlag() const { return alive_; }
 
 protected:
-    void markDead() { *alive_ = false; }
+    void markDead() { alive_->alive = false; }
 
 private:
-    std::shared_ptr<bool> alive_;
+    LifeFlag* alive_;
 };
 
 template <class T>
@@ -38,20 +56,46 @@ class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(T* target) : ptr_(target), alive_(target ? target->lifeFlag() : nullptr) {}
+    Ref(T* target) : ptr_(target), alive_(target ? LifeFlag::retain(target->lifeFlag()) : nullptr) {}
     template <class U>
         requires std::is_convertible_v<U*, T*>
     Ref(const Ref<U>& other) : Ref(other.get()) {}
+    Ref(const Ref& o) : ptr_(o.ptr_), alive_(LifeFlag::retain(o.alive_)) {}
+    Ref(Ref&& o) noexcept : ptr_(o.ptr_), alive_(o.alive_) {
+        o.ptr_ = nullptr;
+        o.alive_ = nullptr;
+    }
+    Ref& operator=(const Ref& o) {
+        if (this != &o) {
+            LifeFlag* f = LifeFlag::retain(o.alive_);
+            LifeFlag::release(alive_);
+            alive_ = f;
+            ptr_ = o.ptr_;
+        }
+        return *this;
+    }
+    Ref& operator=(Ref&& o) noexcept {
+        if (this != &o) {
+            LifeFlag::release(alive_);
+            ptr_ = o.ptr_;
+            alive_ = o.alive_;
+            o.ptr_ = nullptr;
+            o.alive_ = nullptr;
+        }
+        return *this;
+    }
+    ~Ref() { LifeFlag::release(alive_); }
 
-    T* get() const { return alive_ && *alive_ ? ptr_ : nullptr; }
+    T* get() const { return alive_ && alive_->alive ? ptr_ : nullptr; }
     explicit operator bool() const { return get() != nullptr; }
     T* operator->() const { return &deref(); }
     T& operator*() const { return deref(); }
     // True when it was set to something (alive or not).
     bool wasSet() const { return ptr_ != nullptr; }
     void reset() {
+        LifeFlag::release(alive_);
         ptr_ = nullptr;
-        alive_.reset();
+        alive_ = nullptr;
     }
     bool operator==(const Ref& o) const { return get() == o.get(); }
     bool operator==(const T* p) const { return get() == p; }
@@ -63,7 +107,7 @@ private:
         return *p;
     }
     T* ptr_ = nullptr;
-    std::shared_ptr<bool> alive_;
+    LifeFlag* alive_ = nullptr;
 };
 
 }  // namespace zav

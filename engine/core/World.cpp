@@ -46,6 +46,9 @@ void WaitUntil::await_suspend(Sequence::Handle h) {
 
 World::World() {
     components_.reserve(1024);
+    updateList_.reserve(1024);
+    physicsList_.reserve(1024);
+    lateList_.reserve(1024);
     startQueue_.reserve(256);
     sequences_.reserve(64);
     timedCalls_.reserve(64);
@@ -94,6 +97,9 @@ void World::awaken(const std::vector<SceneObject*>& objects) {
 
 void World::componentAttached(Component& c) {
     components_.push_back(&c);
+    updateList_.push_back(&c);
+    physicsList_.push_back(&c);
+    lateList_.push_back(&c);
     if (c.object_->awakened_) c.refreshState();
 }
 
@@ -146,6 +152,16 @@ void World::destroy(Component& component) {
 }
 
 void World::freeDestroyed() {
+    if (hookListsDirty_ || anyDestroyed_) {
+        hookListsDirty_ = false;
+        auto prune = [](std::vector<Component*>& list, unsigned hook) {
+            list.erase(std::remove_if(list.begin(), list.end(), [hook](const Component* c) { return c->destroyed_ || !(c->hooks_ & hook); }),
+                       list.end());
+        };
+        prune(updateList_, Component::kWantsUpdate);
+        prune(physicsList_, Component::kWantsPhysics);
+        prune(lateList_, Component::kWantsLate);
+    }
     if (!anyDestroyed_) return;
     anyDestroyed_ = false;
     auto dead = [](const Component* c) { return c->destroyed_; };
@@ -287,46 +303,38 @@ void World::step(float realDelta) {
         time_.fixedTime += time_.fixedDelta;
         runPendingStarts();
         time_.inPhysicsStep = true;
-        for (size_t i = 0; i < components_.size(); ++i) {
-            Component* c = components_[i];
-            if (!c->runnable_) continue;
-            try {
-                c->onPhysicsStep();
-            } catch (const std::exception& e) {
-                logError(c->object_, c->typeName(), e.what());
-            }
-        }
+        runHook(physicsList_, [](Component* c) { c->onPhysicsStep(); });
         if (physics_) guarded(nullptr, "physics", [&] { physics_->stepAndReport(time_.fixedDelta); });
         time_.inPhysicsStep = false;
     }
 
     runPendingStarts();
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (!c->runnable_) continue;
-        try {
-            c->onUpdate();
-        } catch (const std::exception& e) {
-            logError(c->object_, c->typeName(), e.what());
-        }
-    }
+    runHook(updateList_, [](Component* c) { c->onUpdate(); });
 
     resumeSequences();
     runTimedCalls();
 
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (!c->runnable_) continue;
-        try {
-            c->onLateUpdate();
-        } catch (const std::exception& e) {
-            logError(c->object_, c->typeName(), e.what());
-        }
-    }
+    runHook(lateList_, [](Component* c) { c->onLateUpdate(); });
 
     if (afterFrame) afterFrame();
     freeDestroyed();
     input_.endFrame();
+}
+
+template <class Hook>
+void World::runHook(std::vector<Component*>& list, Hook hook) {
+    // Index loop: components added meanwhile are not started yet and are skipped by runnable_.
+    for (size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i];
+        if (!c->runnable_) continue;
+        try {
+            hook(c);
+        } catch (const std::exception& e) {
+            logError(c->object_, c->typeName(), e.what());
+        } catch (...) {
+            logError(c->object_, c->typeName(), "unknown error");
+        }
+    }
 }
 
 void World::quit() {

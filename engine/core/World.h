@@ -173,6 +173,11 @@ private:
 
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<Component*> components_;  // every live component, in creation order
+    // The components whose type has each per-frame hook, in creation order.
+    std::vector<Component*> updateList_, physicsList_, lateList_;
+    bool hookListsDirty_ = false;
+    template <class Hook>
+    void runHook(std::vector<Component*>& list, Hook hook);
     std::vector<Component*> startQueue_;
     std::vector<SequenceEntry> sequences_;
     std::vector<TimedCall> timedCalls_;
