@@ -1,0 +1,121 @@
+#include "game/economy/ManagerCoin.h"
+
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/Registry.h"
+#include "engine/core/World.h"
+#include "game/economy/CoinUI.h"
+#include "game/economy/PerformanceTracker.h"
+#include "game/economy/SaveSystem.h"
+#include "game/economy/Sums.h"
+#include "game/economy/triggerScript.h"
+
+namespace zav {
+
+Ref<ManagerCoin> ManagerCoin::instancia;
+
+void ManagerCoin::onCreated() {
+    if (instancia) {
+        world().destroy(object());
+        return;
+    }
+    instancia = this;
+    world().keepAcrossLoads(object());
+    CarregarDados();
+}
+
+void ManagerCoin::onStarted() {
+    coinUI = world().findFirst<CoinUI>();
+    trigger = world().findFirst<triggerScript>();
+    performanceTracker = world().findFirst<PerformanceTracker>();
+    AtualizarUI();
+}
+
+void ManagerCoin::AdicionarZavAzer(std::int32_t valor) {
+    carteira = economy::addSaturating(carteira, valor);
+    totalGanho = economy::addSaturating(totalGanho, valor);
+    log::info("Ganhou " + std::to_string(valor) + " Zav Azers!");
+    AtualizarUI();
+    SalvarDados();
+}
+
+bool ManagerCoin::GastarZavAzer(std::int32_t valor) {
+    if (carteira < valor) {
+        log::info("Saldo insuficiente!");
+        return false;
+    }
+    carteira = economy::subtractSaturating(carteira, valor);
+    totalGasto = economy::addSaturating(totalGasto, valor);
+    log::info("Gastou " + std::to_string(valor) + " Zav Azers! Saldo restante: " + std::to_string(carteira));
+    AtualizarUI();
+    SalvarDados();
+    return true;
+}
+
+void ManagerCoin::AtualizarUI() {
+    if (CoinUI* ui = coinUI.get()) ui->AtualizarUI();
+}
+
+SaveData ManagerCoin::montarRegistro() {
+    if (!performanceTracker) performanceTracker = world().findFirst<PerformanceTracker>();
+    SaveData dados{carteira, totalGanho, totalGasto, dancasGuardadas, saltosGuardados};
+    if (PerformanceTracker* p = performanceTracker.get()) {
+        dados.dancasRealizadas = p->dancasRealizadas;
+        dados.saltosMortaisRealizados = p->saltosMortaisRealizados;
+    }
+    return dados;
+}
+
+void ManagerCoin::gravar(const SaveData& dados) {
+    SaveSystem::SalvarJogo(dados);
+    dancasGuardadas = dados.dancasRealizadas;
+    saltosGuardados = dados.saltosMortaisRealizados;
+}
+
+void ManagerCoin::SalvarDados() {
+    gravar(montarRegistro());
+    log::info("Dados salvos com sucesso!");
+}
+
+void ManagerCoin::CarregarDados() {
+    std::optional<SaveData> dados = SaveSystem::CarregarJogo();
+    if (!dados) {
+        log::info("Nenhum dado salvo encontrado. Usando valores padrão.");
+        return;
+    }
+    carteira = dados->carteira;
+    totalGanho = dados->totalGanho;
+    totalGasto = dados->totalGasto;
+    dancasGuardadas = dados->dancasRealizadas;
+    saltosGuardados = dados->saltosMortaisRealizados;
+    log::info("Dados carregados com sucesso!");
+}
+
+void ManagerCoin::ResetarCarteira() {
+    carteira = 100;
+    totalGanho = 0;
+    totalGasto = 0;
+    gravar(montarRegistro());
+    log::info("Carteira resetada!");
+}
+
+ZAV_COMPONENT(ManagerCoin) {
+    t.property("instancia", [](const ManagerCoin&) { return ManagerCoin::instancia; });
+    t.field("carteira", &ManagerCoin::carteira);
+    t.field("totalGanho", &ManagerCoin::totalGanho);
+    t.field("totalGasto", &ManagerCoin::totalGasto);
+    t.state("coinUI", &ManagerCoin::coinUI);
+    t.state("trigger", &ManagerCoin::trigger);
+    t.state("performanceTracker", &ManagerCoin::performanceTracker);
+    t.state("dancasGuardadas", &ManagerCoin::dancasGuardadas);
+    t.state("saltosGuardados", &ManagerCoin::saltosGuardados);
+    t.op("AdicionarZavAzer", &ManagerCoin::AdicionarZavAzer);
+    t.op("GastarZavAzer", &ManagerCoin::GastarZavAzer);
+    t.op("AtualizarUI", &ManagerCoin::AtualizarUI);
+    t.op("SalvarDados", &ManagerCoin::SalvarDados);
+    t.op("CarregarDados", &ManagerCoin::CarregarDados);
+    t.op("ResetarCarteira", &ManagerCoin::ResetarCarteira);
+}
+
+}  // namespace zav

@@ -1,0 +1,29 @@
+#pragma once
+// A reward zone in the city: every collider tagged "Car" that enters the
+// trigger volume pays valorRecompensaBase coins (no cooldown; a vehicle made of
+// several such colliders pays once for each) and raises onEnter; leaving raises
+// onExit. Other colliders are ignored.
+#include <cstdint>
+
+#include "engine/core/Component.h"
+#include "engine/core/SceneEvent.h"
+
+namespace zav {
+
+class triggerScript : public Component {
+public:
+    SceneEvent onEnter;
+    SceneEvent onExit;
+    // Configuração de Recompensa
+    std::int32_t valorRecompensaBase = 200;
+
+    void SalvarDados();
+
+    // What the trigger volume reports, by the other collider's object.
+    void vehicleEntered(SceneObject& other);
+    void vehicleLeft(SceneObject& other);
+
+    void onStarted() override;
+};
+
+}  // namespace zav
