@@ -420,10 +420,11 @@ void PhysicsWorld::Impl::moveCenterOfMass(BodyRec& b, Vec3 com) {
     b.rb->setCenterOfMassTransform(visible * offset(com));
     // A kinematic body derives its velocity from where it was: shift that too.
     if (b.kinematic) b.rb->setInterpolationWorldTransform(from * offset(com));
-    if (b.rb->getBroadphaseHandle()) {
-        broadphase->getOverlappingPairCache()->cleanProxyFromPairs(b.rb->getBroadphaseHandle(), dispatcher.get());
-        world->updateSingleAabb(b.rb.get());
-    }
+    // Contact points cached in the old frame are not carried over: moving the
+    // compound's children bumps its revision, and the collision algorithms
+    // rebuild their contacts in the next step (without reallocating, unlike
+    // cleaning the proxy's pairs, which matters when this runs every step).
+    if (b.rb->getBroadphaseHandle()) world->updateSingleAabb(b.rb.get());
     refreshJointFrames(int(b.slot));
 }
 

@@ -308,6 +308,15 @@ public:
     bool sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, RayHit* hit,
                     uint32_t layerMask = kAllLayers, bool hitTriggers = false) const;
 
+    // How often the solver's memory came from the heap, in the whole process.
+    // Its small blocks are kept for reuse (except in sanitizer builds, where
+    // `pooled` is false), so steady steps add nothing here.
+    struct HeapStats {
+        uint64_t heapAllocations = 0;
+        bool pooled = false;
+    };
+    static HeapStats backendHeapStats();
+
     struct Impl;
 
 private:

@@ -298,6 +298,47 @@ TEST(PhysicsWorld, GravityCanBeSwitchedOffPerBody) {
     EXPECT_LT(s.world.pose(falling).position.y, 5.0f);
 }
 
+TEST(PhysicsWorld, StaticFrictionHoldsUntilTheContactSlides) {
+    // A 20 degree ramp (tan 20 = 0.36) under a box of the same material.
+    struct Case {
+        const char* name;
+        SurfaceMaterial material;
+        float push;  // m/s downhill at the start
+        bool slides;
+    };
+    const Case cases[] = {
+        {"static friction holds", {0.1f, 0.5f, 0}, 0, false},
+        {"once sliding, dynamic friction lets go", {0.1f, 0.5f, 0}, 2, true},
+        {"too little static friction", {0.2f, 0.2f, 0}, 0, true},
+    };
+    for (const Case& c : cases) {
+        Scene s;
+        Quat tilt = Quat::euler(0, 0, 20);
+        MaterialId m = s.world.createMaterial(c.material);
+        ColliderDesc ramp{BoxShape{{30, 1, 4}}, Pose{{}, tilt}};
+        ramp.material = m;
+        s.world.createCollider({}, ramp);
+        BodyDesc d;
+        d.pose = {tilt * Vec3{0, 1, 0}, tilt};
+        BodyId b = s.world.createBody(d);
+        ColliderDesc boxDesc{BoxShape{}};
+        boxDesc.material = m;
+        s.world.createCollider(b, boxDesc);
+        Vec3 n = tilt * Vec3::up();
+        Vec3 downhill = projectOnPlane(s.world.gravity(), n).normalized();
+        s.world.setVelocity(b, downhill * c.push);
+        s.run(50);
+        float travelled = dot(s.world.pose(b).position - d.pose.position, downhill);
+        float speed = dot(s.world.velocity(b), downhill);
+        if (c.slides) {
+            EXPECT_GT(travelled, c.push * 1.0f + 0.1f) << c.name;
+            EXPECT_GT(speed, c.push) << c.name << ": speeding up";
+        } else {
+            EXPECT_LT(std::fabs(travelled), 0.01f) << c.name;
+        }
+    }
+}
+
 // --- triggers and collisions -----------------------------------------------------------------
 
 TEST(PhysicsWorld, TriggerReportsEnterAndLeaveOncePerColliderPair) {
