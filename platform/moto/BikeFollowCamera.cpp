@@ -1,0 +1,78 @@
+#include "platform/moto/BikeFollowCamera.h"
+
+#include "engine/core/Registry.h"
+#include "engine/core/World.h"
+#include "platform/moto/BikeCameraInputs.h"
+
+namespace zav {
+
+namespace {
+template <class I>
+const I* findOn(const Ref<SceneObject>& o) {
+    return o ? o->getComponent<I>() : nullptr;
+}
+}  // namespace
+
+const RiderCrashState* BikeFollowCamera::crashState() const { return findOn<RiderCrashState>(target); }
+const CameraLookState* BikeFollowCamera::lookState() const { return findOn<CameraLookState>(lookPivot); }
+
+SceneObject* BikeFollowCamera::focus() const {
+    if (const RiderCrashState* s = crashState(); s && s->riderThrownOff())
+        if (SceneObject* ragdoll = s->thrownRiderRagdoll()) return ragdoll;
+    return target.get();
+}
+
+Vec3 BikeFollowCamera::desiredPosition(const SceneObject& f) const {
+    Quat orbit = Quat::euler(0, heading_, 0);
+    if (lookPivot) orbit = orbit * lookPivot->transform().localRotation;
+    Vec3 lookAt = f.transform().position() + Vec3::up() * lookHeight;
+    return lookAt + orbit * Vec3(0, height - lookHeight, -distance);
+}
+
+void BikeFollowCamera::onEnabled() { placed_ = false; }
+
+void BikeFollowCamera::snap() {
+    SceneObject* f = focus();
+    if (!f) return;
+    if (f == target.get()) heading_ = target->transform().eulerAngles().y;
+    Vec3 lookAt = f->transform().position() + Vec3::up() * lookHeight;
+    Vec3 p = desiredPosition(*f);
+    transform().setPosition(p);
+    if ((lookAt - p).sqrMagnitude() > 1e-8f) transform().setRotation(Quat::lookRotation(lookAt - p));
+    placed_ = true;
+}
+
+void BikeFollowCamera::onLateUpdate() {
+    SceneObject* f = focus();
+    if (!f) return;
+    if (!placed_) {
+        snap();
+        return;
+    }
+    float dt = world().time().frameDelta;
+    const CameraLookState* look = lookState();
+    bool playerTurning = look && look->lookMoving();
+    // Only the bike has a heading worth turning behind; a tumbling ragdoll has none.
+    if (!playerTurning && f == target.get())
+        heading_ = lerpAngle(heading_, target->transform().eulerAngles().y, clamp01(rotationDamping * dt));
+
+    Vec3 lookAt = f->transform().position() + Vec3::up() * lookHeight;
+    Vec3 p = lerp(transform().position(), desiredPosition(*f), clamp01(followDamping * dt));
+    transform().setPosition(p);
+    if ((lookAt - p).sqrMagnitude() > 1e-8f) transform().setRotation(Quat::lookRotation(lookAt - p));
+}
+
+ZAV_COMPONENT(BikeFollowCamera) {
+    t.field("target", &BikeFollowCamera::target);
+    t.field("lookPivot", &BikeFollowCamera::lookPivot);
+    t.field("distance", &BikeFollowCamera::distance);
+    t.field("height", &BikeFollowCamera::height);
+    t.field("lookHeight", &BikeFollowCamera::lookHeight);
+    t.field("followDamping", &BikeFollowCamera::followDamping);
+    t.field("rotationDamping", &BikeFollowCamera::rotationDamping);
+    t.property("focus", [](const BikeFollowCamera& c) { return Ref<SceneObject>(c.focus()); });
+    t.property("heading", [](const BikeFollowCamera& c) { return c.heading(); });
+    t.op("snap", &BikeFollowCamera::snap);
+}
+
+}  // namespace zav

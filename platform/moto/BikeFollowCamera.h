@@ -1,0 +1,45 @@
+#pragma once
+// The bike camera's follow behaviour, on the bike camera's object. Each late
+// update it places its object behind and above what it follows, looking at it:
+// - the bike (`target`), turning itself behind the bike's heading at `rotationDamping`;
+// - the ragdoll copy instead, while the bike's crash state says the rider is thrown off;
+// - while the look pivot reports the player turning the camera, it holds its heading
+//   where it is, so the drag is not fought; the pivot's own local rotation (the drag)
+//   is added on top of the heading either way.
+// Disabled, it leaves its object where it is.
+#include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
+
+namespace zav {
+
+class RiderCrashState;
+class CameraLookState;
+
+class BikeFollowCamera : public Component {
+public:
+    Ref<SceneObject> target;     // the bike
+    Ref<SceneObject> lookPivot;  // optional: carries the look camera
+    float distance = 4.0f;       // behind the focus, world units
+    float height = 1.4f;         // above the focus
+    float lookHeight = 0.8f;     // the point looked at, above the focus object's origin
+    float followDamping = 8.0f;  // rate of the position's smoothing, per second
+    float rotationDamping = 3.0f;  // rate at which the heading turns behind the bike, per second
+
+    void onEnabled() override;
+    void onLateUpdate() override;
+
+    // What the camera is looking at now: the ragdoll while the rider is off, else the bike.
+    SceneObject* focus() const;
+    float heading() const { return heading_; }
+    // Jumps to the resting place behind the focus (boarding, scene start).
+    void snap();
+
+private:
+    const RiderCrashState* crashState() const;
+    const CameraLookState* lookState() const;
+    Vec3 desiredPosition(const SceneObject& focus) const;
+    float heading_ = 0;
+    bool placed_ = false;
+};
+
+}  // namespace zav
