@@ -67,7 +67,7 @@ void listTypes() {
         for (const FieldInfo& f : t->fields) {
             std::string line = "  " + f.name + ": " + f.typeName;
             if (!f.authored) line += ", read-only";
-            else if (!f.defaultText.empty() && f.typeName != "event") line += " = " + quotedDefault(f);
+            else if (f.typeName != "event" && (!f.defaultText.empty() || f.typeName == "text")) line += " = " + quotedDefault(f);
             writeLine(line);
         }
         for (const OperationInfo& o : t->ops) writeLine("  " + o.name + "(" + o.argType + ")");

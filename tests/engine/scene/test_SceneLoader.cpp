@@ -1,0 +1,308 @@
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Registry.h"
+#include "engine/core/SceneEvent.h"
+#include "engine/scene/Project.h"
+#include "engine/scene/SceneLoader.h"
+#include "support/TestWorld.h"
+
+using namespace zav;
+using Json = nlohmann::json;
+
+namespace {
+
+// Every hook of every loader test component, in order: a broken scene must leave this empty.
+std::vector<std::string>& hooks() {
+    static std::vector<std::string> h;
+    return h;
+}
+
+struct LoaderTarget : Component {
+    int pings = 0;
+    void Ping() { ++pings; }
+    void Add(int n) { pings += n; }
+};
+ZAV_COMPONENT(LoaderTarget) {
+    t.state("pings", &LoaderTarget::pings);
+    t.op("Ping", &LoaderTarget::Ping);
+    t.op("Add", &LoaderTarget::Add);
+}
+
+struct LoaderGear {
+    int gear = 1;
+    float ratio = 0.5f;
+    Ref<SceneObject> shaft;
+};
+ZAV_RECORD(LoaderGear) {
+    t.field("gear", &LoaderGear::gear);
+    t.field("ratio", &LoaderGear::ratio);
+    t.field("shaft", &LoaderGear::shaft);
+}
+
+struct LoaderProbe : Component {
+    int count = 0;
+    float speed = 1;
+    bool flag = false;
+    std::string label;
+    Vec2 size;
+    Vec3 offset;
+    Quat turn;
+    Color tint;
+    Curve curve;
+    float limit = 0;
+    std::vector<int> list;
+    std::array<float, 2> pair{};
+    Ref<SceneObject> other;
+    Ref<LoaderTarget> target;
+    SceneEvent onDone;
+    LoaderGear gear;
+    std::vector<LoaderGear> gears;
+    int seen = 0;  // run-time state
+
+    void onCreated() override {
+        hooks().push_back(object().name + ".created");
+        // Fields are all in place before the first hook, forward references included.
+        if (other) hooks().push_back(object().name + " sees " + other->name);
+    }
+    void onStarted() override { hooks().push_back(object().name + ".started"); }
+};
+ZAV_COMPONENT(LoaderProbe) {
+    t.field("count", &LoaderProbe::count);
+    t.field("speed", &LoaderProbe::speed);
+    t.field("flag", &LoaderProbe::flag);
+    t.field("label", &LoaderProbe::label);
+    t.field("size", &LoaderProbe::size);
+    t.field("offset", &LoaderProbe::offset);
+    t.field("turn", &LoaderProbe::turn);
+    t.field("tint", &LoaderProbe::tint);
+    t.field("curve", &LoaderProbe::curve);
+    t.field("limit", &LoaderProbe::limit);
+    t.field("list", &LoaderProbe::list);
+    t.field("pair", &LoaderProbe::pair);
+    t.field("other", &LoaderProbe::other);
+    t.field("target", &LoaderProbe::target);
+    t.field("onDone", &LoaderProbe::onDone);
+    t.field("gear", &LoaderProbe::gear);
+    t.field("gears", &LoaderProbe::gears);
+    t.state("seen", &LoaderProbe::seen);
+}
+
+Project testProject() {
+    Json p = {{"scenes", Json::array()},
+              {"layers", {"Default", "UI", "", "Mask"}},
+              {"tags", {"Player", "Car"}},
+              {"settings",
+               {{"saveKey", "abcdefghijklmnopqrstuvwxyz012345"},
+                {"saveIv", "0123456789012345"},
+                {"bannerAdUnitId", "b"},
+                {"interstitialAdUnitId", "i"},
+                {"rewardedAdUnitId", "r"},
+                {"channelUrl", "https://example.com"}}}};
+    return Project::fromJson(p, "/tmp", "project.json");
+}
+
+class SceneLoaderTest : public test::TestWorld {
+protected:
+    SceneLoaderTest() { hooks().clear(); }
+    Project project = testProject();
+};
+
+const char* kEveryKind = R"({
+  "name": "kinds",
+  "objects": [
+    {
+      "name": "Probe",
+      "tag": "Player",
+      "layer": "Mask",
+      "position": [1, 2, 3],
+      "rotation": [0, 90, 0],
+      "scale": [2, 2, 2],
+      "components": [{
+        "type": "LoaderProbe",
+        "count": -7,
+        "speed": 2.5,
+        "flag": true,
+        "label": "Olá",
+        "size": [3, 4],
+        "offset": [0.5, -1, 8],
+        "turn": [0, 0, 45],
+        "tint": "#FF000080",
+        "curve": [[0, 0], [1, 10]],
+        "limit": "Infinity",
+        "list": [1, 2, 3],
+        "pair": [0.25, 0.75],
+        "other": "Later/Child",
+        "target": "Later",
+        "onDone": [
+          {"target": "Later", "component": "LoaderTarget", "method": "Add", "arg": 5},
+          {"target": "Template", "component": "SceneObject", "method": "setActive", "arg": true}
+        ],
+        "gear": {"gear": 3, "shaft": "Later"},
+        "gears": [{"ratio": 2}, {"gear": 4}]
+      }]
+    },
+    {
+      "name": "Later",
+      "components": [{"type": "LoaderTarget", "enabled": false}],
+      "children": [{"name": "Child", "position": [0, 1, 0]}]
+    },
+    {"name": "Template", "active": false}
+  ]
+})";
+
+}  // namespace
+
+TEST_F(SceneLoaderTest, EveryValueKindLoadsAndReferencesResolveForward) {
+    LoadedScene s = loadSceneJson(world, Json::parse(kEveryKind), "kinds.json", &project);
+    EXPECT_EQ(s.name, "kinds");
+    ASSERT_EQ(s.roots.size(), 3u);
+    ASSERT_EQ(s.objects.size(), 4u);  // creation order: depth first, as in the file
+    EXPECT_EQ(s.objects[2]->name, "Child");
+
+    SceneObject& o = *world.findByPath("Probe");
+    EXPECT_EQ(o.tag, "Player");
+    EXPECT_EQ(o.layer, 3);
+    EXPECT_EQ(o.transform().localPosition, Vec3(1, 2, 3));
+    EXPECT_NEAR(o.transform().localEulerAngles().y, 90, 1e-3);
+    EXPECT_EQ(o.transform().localScale, Vec3(2, 2, 2));
+
+    auto& p = *o.getComponent<LoaderProbe>();
+    EXPECT_EQ(p.count, -7);
+    EXPECT_EQ(p.speed, 2.5f);
+    EXPECT_TRUE(p.flag);
+    EXPECT_EQ(p.label, "Olá");
+    EXPECT_EQ(p.size, Vec2(3, 4));
+    EXPECT_EQ(p.offset, Vec3(0.5f, -1, 8));
+    EXPECT_NEAR(p.turn.eulerAngles().z, 45, 1e-3);
+    EXPECT_EQ(p.tint, Color(1, 0, 0, 128 / 255.0f));
+    EXPECT_FLOAT_EQ(p.curve.evaluate(0.5f), 5);
+    EXPECT_EQ(p.limit, std::numeric_limits<float>::infinity());
+    EXPECT_EQ(p.list, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(p.pair[1], 0.75f);
+    EXPECT_EQ(p.other.get(), world.findByPath("Later/Child"));
+    EXPECT_EQ(p.target.get(), world.findByPath("Later")->getComponent<LoaderTarget>());
+    EXPECT_EQ(p.gear.gear, 3);
+    EXPECT_EQ(p.gear.ratio, 0.5f);  // unset fields of a record keep their defaults
+    EXPECT_EQ(p.gear.shaft.get(), world.findByPath("Later"));
+    ASSERT_EQ(p.gears.size(), 2u);
+    EXPECT_EQ(p.gears[0].ratio, 2.0f);
+    EXPECT_EQ(p.gears[1].gear, 4);
+
+    EXPECT_FALSE(p.target->enabled());
+    SceneObject& tmpl = *world.findByPath("Template");
+    EXPECT_FALSE(tmpl.activeSelf());
+    p.onDone.raise();
+    EXPECT_EQ(p.target->pings, 5);
+    EXPECT_TRUE(tmpl.activeSelf());
+
+    // Hooks ran only once everything was loaded: the forward reference was already set.
+    EXPECT_EQ(hooks(), (std::vector<std::string>{"Probe.created", "Probe sees Child"}));
+    frames(1);
+    EXPECT_EQ(hooks().back(), "Probe.started");
+}
+
+TEST_F(SceneLoaderTest, BrokenScenesAreRefusedWithThePlaceAndNothingRuns) {
+    struct Case {
+        const char* objects;  // the "objects" array of the scene
+        const char* message;  // after "broken.json: "
+    };
+    // Each scene holds a valid probe first: it must be gone afterwards with no hook run.
+    const Case cases[] = {
+        {R"([{"name": "P", "components": [{"type": "LoaderProbe"}]}, {"name": "B", "colour": 1}])",
+         "objects/1/colour: unknown key of an object (name, tag, layer, active, position, rotation, scale, components, children)"},
+        {R"([{"name": "P", "components": [{"type": "LoaderProbe"}]}, {"tag": "Player"}])", "objects/1: an object needs a \"name\""},
+        {R"([{"name": "P", "components": [{"type": "LoaderProbe"}]}, {"name": "a/b"}])",
+         "objects/1/name: an object's name cannot contain '/' (it separates the parts of a path)"},
+        {R"([{"name": "P", "components": [{"type": "LoaderProbe"}, {"type": "Nonexistent"}]}])",
+         "objects/0/components/1/type: unknown component type \"Nonexistent\""},
+        {R"([{"name": "P", "components": [{"type": "LoaderProbe", "cuont": 1}]}])",
+         "objects/0/components/0/cuont: LoaderProbe has no field \"cuont\""},
+        {R"([{"name": "P", "components": [{"type": "LoaderProbe", "seen": 1}]}])",
+         "objects/0/components/0/seen: \"seen\" of LoaderProbe is read-only state, not an authored field"},
+        {R"([{"name": "P", "components": [{"type": "LoaderProbe", "count": "7"}]}])",
+         "objects/0/components/0/count: expected an integer, got the text \"7\""},
+        {R"([{"name": "P", "components": [{"type": "LoaderProbe", "count": 1.5}]}])",
+         "objects/0/components/0/count: expected an integer, got the number 1.5"},
+        {R"([{"name": "P", "position": [1, 2]}])", "objects/0/position: expected an array of 3 numbers, got an array of 2"},
+        {R"([{"name": "P", "rotation": [0, "x", 0]}])", "objects/0/rotation/1: expected a number, got the text \"x\""},
+        {R"([{"name": "P", "components": [{"type": "LoaderProbe", "other": "Nobody"}]}])",
+         "objects/0/components/0/other: no object at path \"Nobody\""},
+        {R"([{"name": "P", "components": [{"type": "LoaderProbe", "target": "P"}]}])",
+         "objects/0/components/0/target: object \"P\" has no component of the field's type"},
+        {R"([{"name": "P", "components": [{"type": "LoaderProbe", "onDone": [{"target": "P", "component": "LoaderTarget", "method": "Ping"}]}]}])",
+         "objects/0/components/0/onDone/0/component: object \"P\" has no LoaderTarget"},
+        {R"([{"name": "P", "components": [{"type": "LoaderProbe", "onDone": [{"target": "P", "component": "SceneObject", "method": "fly"}]}]}])",
+         "objects/0/components/0/onDone/0/method: SceneObject has no operation \"fly\" (setActive, destroy)"},
+        {R"([{"name": "P", "children": [{"name": "C", "components": [{"type": "LoaderProbe", "list": [1, 2, "3"]}]}]}])",
+         "objects/0/children/0/components/0/list/2: expected an integer, got the text \"3\""},
+        {R"([{"name": "P", "components": [{"type": "LoaderProbe", "gears": [{"gear": 1}, {"gaer": 2}]}]}])",
+         "objects/0/components/0/gears/1/gaer: unknown field \"gaer\" of LoaderGear"},
+        {R"([{"name": "P", "layer": "Water"}])", "objects/0/layer: no layer named \"Water\" in the project"},
+        {R"([{"name": "P", "tag": "Plyer"}])", "objects/0/tag: the tag \"Plyer\" is not one of the project's tags"},
+        {R"([{"name": "P", "active": 1}])", "objects/0/active: expected true or false, got the integer 1"},
+        {R"([{"name": "P", "components": [{"type": "Transform"}]}])",
+         "objects/0/components/0/type: every object has its Transform: give \"position\", \"rotation\" and \"scale\" on the object"},
+        {R"([{"name": "P", "components": [{"type": "LoaderGear"}]}])", "objects/0/components/0/type: \"LoaderGear\" is a record, not a component"},
+        {R"([{"name": "P", "components": [{"enabled": false}]}])", "objects/0/components/0: a component needs a \"type\""},
+        {R"({"name": "P"})", "objects: expected an array of objects, got an object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.objects);
+        std::string text = std::string(R"({"name": "broken", "objects": )") + c.objects + "}";
+        hooks().clear();
+        try {
+            loadSceneJson(world, Json::parse(text), "broken.json", &project);
+            ADD_FAILURE() << "loaded";
+        } catch (const SceneError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("broken.json: ") + c.message);
+        }
+        EXPECT_EQ(world.objectCount(), 0u);
+        EXPECT_TRUE(hooks().empty());
+    }
+    frames(1);
+    EXPECT_TRUE(hooks().empty());
+}
+
+TEST_F(SceneLoaderTest, FileErrorsNameTheFile) {
+    auto missing = data.path() / "missing.json";
+    EXPECT_THROW(
+        {
+            try {
+                loadScene(world, missing);
+            } catch (const SceneError& e) {
+                EXPECT_EQ(std::string(e.what()), "cannot read " + missing.string() + ": No such file or directory");
+                throw;
+            }
+        },
+        SceneError);
+
+    auto bad = data.path() / "bad.json";
+    std::ofstream(bad) << "{\"objects\": [";
+    try {
+        loadScene(world, bad);
+        ADD_FAILURE() << "loaded";
+    } catch (const SceneError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind(bad.string() + ": bad JSON: ", 0), 0u) << e.what();
+        EXPECT_NE(std::string(e.what()).find("line 1"), std::string::npos) << e.what();
+    }
+    for (const char* top : {R"([1])", R"({"objects": [], "extra": 1})", R"({"name": "x"})"}) {
+        SCOPED_TRACE(top);
+        EXPECT_THROW(loadSceneJson(world, Json::parse(top), "t.json"), SceneError);
+    }
+}
+
+TEST_F(SceneLoaderTest, PathsResolveInsideTheSceneOnly) {
+    // An object of an earlier scene with the same name is not the scene's object.
+    auto& kept = world.createObject("Later");
+    world.keepAcrossLoads(kept);
+    loadSceneJson(world, Json::parse(kEveryKind), "kinds.json", &project);
+    auto& p = *world.findByPath("Probe")->getComponent<LoaderProbe>();
+    ASSERT_TRUE(p.target);
+    EXPECT_NE(&p.target->object(), &kept);
+    // Without a project only the "Default" layer exists, and any tag is taken.
+    auto scene = Json::parse(R"({"objects": [{"name": "A", "tag": "Whatever", "layer": "Default"}]})");
+    EXPECT_NO_THROW(loadSceneJson(world, scene, "plain.json"));
+    EXPECT_EQ(loadSceneJson(world, scene, "plain.json").name, "plain");
+}
