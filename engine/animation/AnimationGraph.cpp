@@ -1,0 +1,285 @@
+#include "engine/animation/AnimationGraph.h"
+
+#include <map>
+
+#include "engine/core/Registry.h"
+#include "engine/io/Files.h"
+
+namespace zav {
+
+int AnimationLayer::findState(int32_t hash) const {
+    for (size_t i = 0; i < states.size(); ++i)
+        if (states[i].hash == hash) return static_cast<int>(i);
+    return -1;
+}
+
+int AnimationGraph::findParameter(int32_t hash) const {
+    for (size_t i = 0; i < parameters.size(); ++i)
+        if (parameters[i].hash == hash) return static_cast<int>(i);
+    return -1;
+}
+
+namespace {
+
+std::string at(std::initializer_list<std::string> parts) {
+    std::string p;
+    for (auto& s : parts) p += "/" + s;
+    return p;
+}
+
+bool modeFits(AnimationConditionMode mode, AnimationParameterType type) {
+    using M = AnimationConditionMode;
+    using T = AnimationParameterType;
+    switch (mode) {
+        case M::Greater:
+        case M::Less:
+        case M::Equals:
+        case M::NotEquals: return type == T::Float || type == T::Int;
+        case M::True:
+        case M::False: return type == T::Bool;
+        case M::Trigger: return type == T::Trigger;
+    }
+    return false;
+}
+
+}  // namespace
+
+void AnimationGraph::compile() {
+    for (size_t p = 0; p < parameters.size(); ++p) {
+        auto& param = parameters[p];
+        if (param.name.empty()) throw FieldError("a parameter needs a name", at({"parameters", std::to_string(p), "name"}));
+        param.hash = animationHash(param.name);
+        for (size_t q = 0; q < p; ++q)
+            if (parameters[q].hash == param.hash)
+                throw FieldError("parameter \"" + param.name + "\" is declared twice", at({"parameters", std::to_string(p)}));
+    }
+    if (layers.empty()) throw FieldError("an animation graph needs at least one layer", "/layers");
+    for (size_t l = 0; l < layers.size(); ++l) {
+        auto& layer = layers[l];
+        std::string lp = at({"layers", std::to_string(l)});
+        if (layer.states.empty()) throw FieldError("a layer needs at least one state", lp + "/states");
+        for (size_t s = 0; s < layer.states.size(); ++s) {
+            auto& st = layer.states[s];
+            std::string sp = lp + at({"states", std::to_string(s)});
+            if (st.name.empty()) throw FieldError("a state needs a name", sp + "/name");
+            st.hash = animationHash(st.name);
+            for (size_t q = 0; q < s; ++q)
+                if (layer.states[q].hash == st.hash)
+                    throw FieldError("state \"" + st.name + "\" is declared twice in the layer", sp);
+            if (st.motions.empty()) {
+                if (!(st.length > 0)) throw FieldError("a state's length must be above 0 seconds", sp + "/length");
+                if (st.clip.empty()) st.clip = st.name;
+                continue;
+            }
+            st.blendParameterIndex = findParameter(animationHash(st.blendParameter));
+            if (st.blendParameterIndex < 0 ||
+                parameters[static_cast<size_t>(st.blendParameterIndex)].type != AnimationParameterType::Float)
+                throw FieldError("a blended state needs a float blendParameter; \"" + st.blendParameter + "\" is none",
+                                 sp + "/blendParameter");
+            for (size_t m = 0; m < st.motions.size(); ++m) {
+                auto& mo = st.motions[m];
+                std::string mp = sp + at({"motions", std::to_string(m)});
+                if (!(mo.length > 0)) throw FieldError("a motion's length must be above 0 seconds", mp + "/length");
+                if (m > 0 && !(mo.threshold > st.motions[m - 1].threshold))
+                    throw FieldError("motion thresholds must rise from one motion to the next", mp + "/threshold");
+            }
+        }
+        layer.defaultIndex = 0;
+        if (!layer.defaultState.empty()) {
+            layer.defaultIndex = layer.findState(animationHash(layer.defaultState));
+            if (layer.defaultIndex < 0)
+                throw FieldError("no state \"" + layer.defaultState + "\" in the layer", lp + "/defaultState");
+        }
+        for (size_t t = 0; t < layer.transitions.size(); ++t) {
+            auto& tr = layer.transitions[t];
+            std::string tp = lp + at({"transitions", std::to_string(t)});
+            tr.fromIndex = AnimationTransition::kAnyState;
+            if (!tr.from.empty() && tr.from != "*") {
+                tr.fromIndex = layer.findState(animationHash(tr.from));
+                if (tr.fromIndex < 0) throw FieldError("no state \"" + tr.from + "\" in the layer", tp + "/from");
+            }
+            tr.toIndex = layer.findState(animationHash(tr.to));
+            if (tr.toIndex < 0) throw FieldError("no state \"" + tr.to + "\" in the layer", tp + "/to");
+            if (tr.conditions.empty() && !tr.hasExitTime)
+                throw FieldError("a transition needs a condition or an exit time", tp);
+            if (tr.duration < 0) throw FieldError("a cross-fade cannot last less than 0 seconds", tp + "/duration");
+            for (size_t c = 0; c < tr.conditions.size(); ++c) {
+                auto& cond = tr.conditions[c];
+                std::string cp = tp + at({"conditions", std::to_string(c)});
+                cond.parameterIndex = findParameter(animationHash(cond.parameter));
+                if (cond.parameterIndex < 0)
+                    throw FieldError("no parameter \"" + cond.parameter + "\" in the graph", cp + "/parameter");
+                if (!modeFits(cond.mode, parameters[static_cast<size_t>(cond.parameterIndex)].type))
+                    throw FieldError("condition mode does not suit parameter \"" + cond.parameter + "\"", cp + "/mode");
+            }
+        }
+    }
+}
+
+// --- graph files ---------------------------------------------------------------------------
+
+namespace {
+
+struct Library {
+    std::filesystem::path folder = "content/animation";
+    std::map<std::string, AnimationGraphRef, std::less<>> graphs;
+};
+Library& library() {
+    static Library lib;
+    return lib;
+}
+
+// Graphs refer to no scene objects.
+struct NoObjects : LoadContext {
+    SceneObject* resolve(std::string_view) override { return nullptr; }
+};
+
+// A graph name is a relative path of plain parts: it can never leave the graph folder.
+bool plainName(std::string_view name) {
+    if (name.empty() || name.front() == '/' || name.back() == '/') return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string_view::npos) end = name.size();
+        std::string_view part = name.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        for (char c : part) {
+            bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                      c == '-' || c == ' ' || c == '.';
+            if (!ok) return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+AnimationGraphRef parseGraph(const nlohmann::json& j, LoadContext& ctx) {
+    auto g = std::make_shared<AnimationGraph>();
+    codec_detail::loadRecord(recordInfo(typeid(AnimationGraph), "AnimationGraph"), g.get(), j, ctx);
+    g->compile();
+    return g;
+}
+
+}  // namespace
+
+void AnimationGraphLibrary::setFolder(std::filesystem::path folder) {
+    library().folder = std::move(folder);
+    library().graphs.clear();
+}
+
+const std::filesystem::path& AnimationGraphLibrary::folder() { return library().folder; }
+
+AnimationGraphRef AnimationGraphLibrary::load(std::string_view name) {
+    auto& lib = library();
+    if (auto it = lib.graphs.find(name); it != lib.graphs.end()) return it->second;
+    if (!plainName(name))
+        throw FieldError("animation graph name \"" + std::string(name) +
+                         "\" must be a relative name of letters, digits, spaces, '_', '-', '.' and '/'");
+    std::filesystem::path file = lib.folder / (std::string(name) + ".json");
+    std::string text;
+    try {
+        text = files::readText(file);
+    } catch (const std::exception& e) {
+        throw FieldError("cannot read animation graph \"" + std::string(name) + "\": " + e.what());
+    }
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(text);
+    } catch (const std::exception& e) {
+        throw FieldError("animation graph " + file.string() + " is not valid JSON: " + e.what());
+    }
+    NoObjects none;
+    AnimationGraphRef g;
+    try {
+        g = parseGraph(j, none);
+    } catch (const FieldError& e) {
+        throw FieldError("animation graph " + file.string() + " at " + (e.path.empty() ? "/" : e.path) + ": " + e.what());
+    }
+    lib.graphs.emplace(std::string(name), g);
+    return g;
+}
+
+void AnimationGraphLibrary::clear() { library().graphs.clear(); }
+
+void Codec<AnimationGraphRef>::load(AnimationGraphRef& v, const nlohmann::json& j, LoadContext& ctx) {
+    if (j.is_null()) {
+        v.reset();
+        return;
+    }
+    if (j.is_string()) {
+        v = AnimationGraphLibrary::load(j.get<std::string>());
+        return;
+    }
+    if (!j.is_object()) codec_detail::wrong(j, "an animation graph name, an animation graph or null");
+    v = parseGraph(j, ctx);
+}
+
+bool Codec<AnimationGraphRef>::print(const AnimationGraphRef& v, PrintPath rest, std::string& out) {
+    if (!v) {
+        if (!rest.empty()) return false;
+        out = "none";
+        return true;
+    }
+    if (rest.empty()) {
+        out = v->name.empty() ? "(unnamed graph)" : v->name;
+        return true;
+    }
+    return codec_detail::printRecord(recordInfo(typeid(AnimationGraph), "AnimationGraph"), v.get(), rest, out);
+}
+
+ZAV_RECORD(AnimationParameter) {
+    t.field("name", &AnimationParameter::name);
+    t.field("type", &AnimationParameter::type);
+    t.field("defaultFloat", &AnimationParameter::defaultFloat);
+    t.field("defaultInt", &AnimationParameter::defaultInt);
+    t.field("defaultBool", &AnimationParameter::defaultBool);
+}
+
+ZAV_RECORD(AnimationCondition) {
+    t.field("parameter", &AnimationCondition::parameter);
+    t.field("mode", &AnimationCondition::mode);
+    t.field("threshold", &AnimationCondition::threshold);
+}
+
+ZAV_RECORD(AnimationMotion) {
+    t.field("clip", &AnimationMotion::clip);
+    t.field("threshold", &AnimationMotion::threshold);
+    t.field("length", &AnimationMotion::length);
+}
+
+ZAV_RECORD(AnimationState) {
+    t.field("name", &AnimationState::name);
+    t.field("clip", &AnimationState::clip);
+    t.field("length", &AnimationState::length);
+    t.field("loop", &AnimationState::loop);
+    t.field("speed", &AnimationState::speed);
+    t.field("blendParameter", &AnimationState::blendParameter);
+    t.field("motions", &AnimationState::motions);
+}
+
+ZAV_RECORD(AnimationTransition) {
+    t.field("from", &AnimationTransition::from);
+    t.field("to", &AnimationTransition::to);
+    t.field("conditions", &AnimationTransition::conditions);
+    t.field("hasExitTime", &AnimationTransition::hasExitTime);
+    t.field("exitTime", &AnimationTransition::exitTime);
+    t.field("duration", &AnimationTransition::duration);
+    t.field("offset", &AnimationTransition::offset);
+    t.field("canTransitionToSelf", &AnimationTransition::canTransitionToSelf);
+}
+
+ZAV_RECORD(AnimationLayer) {
+    t.field("name", &AnimationLayer::name);
+    t.field("weight", &AnimationLayer::weight);
+    t.field("defaultState", &AnimationLayer::defaultState);
+    t.field("states", &AnimationLayer::states);
+    t.field("transitions", &AnimationLayer::transitions);
+}
+
+ZAV_RECORD(AnimationGraph) {
+    t.field("name", &AnimationGraph::name);
+    t.field("parameters", &AnimationGraph::parameters);
+    t.field("layers", &AnimationGraph::layers);
+}
+
+}  // namespace zav

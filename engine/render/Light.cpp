@@ -1,0 +1,16 @@
+#include "engine/render/Light.h"
+
+#include "engine/core/Registry.h"
+
+namespace zav {
+
+ZAV_COMPONENT(Light) {
+    t.field("type", &Light::type);
+    t.field("color", &Light::color);
+    t.field("intensity", &Light::intensity);
+    t.field("range", &Light::range);
+    t.field("spotAngle", &Light::spotAngle);
+    t.field("shadows", &Light::shadows);
+}
+
+}  // namespace zav
