@@ -1432,7 +1432,7 @@ bool clipToBounds(const btVector3& lo, const btVector3& hi, const btVector3& o, 
 
 }  // namespace
 
-bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, RayHit* hit, uint32_t layerMask,
+bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, QueryHit* hit, uint32_t layerMask,
                            bool hitTriggers) const {
     Impl& m = *impl_;
     Vec3 dir = direction.normalized();
@@ -1459,7 +1459,7 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, RayHi
     return true;
 }
 
-bool PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, RayHit* hit,
+bool PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, QueryHit* hit,
                               uint32_t layerMask, bool hitTriggers) const {
     Impl& m = *impl_;
     Vec3 dir = direction.normalized();

@@ -159,7 +159,7 @@ struct ColliderDesc {
     void* user = nullptr;
 };
 
-struct RayHit {
+struct QueryHit {
     Vec3 point;
     Vec3 normal;
     float distance = 0;
@@ -302,10 +302,10 @@ public:
     // The closest hit along the ray within maxDistance (kUnlimited for no limit)
     // on a collider whose layer is in layerMask. A ray starting inside a
     // collider does not hit it.
-    bool raycast(Vec3 origin, Vec3 direction, float maxDistance, RayHit* hit, uint32_t layerMask = kAllLayers,
+    bool raycast(Vec3 origin, Vec3 direction, float maxDistance, QueryHit* hit, uint32_t layerMask = kAllLayers,
                  bool hitTriggers = false) const;
     // The same for a sphere swept along the ray; distance is how far its centre travelled.
-    bool sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, RayHit* hit,
+    bool sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, QueryHit* hit,
                     uint32_t layerMask = kAllLayers, bool hitTriggers = false) const;
 
     // How often the solver's memory came from the heap, in the whole process.

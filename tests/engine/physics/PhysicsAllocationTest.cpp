@@ -71,7 +71,7 @@ TEST(PhysicsWorldAllocation, SteadyStepsAndQueriesAllocateNothing) {
         float direction = (i / 50) % 4 == 0 || (i / 50) % 4 == 3 ? 1.0f : -1.0f;
         w.addForce(frame, {0, 0, 400 * direction});
         w.setCenterOfMass(frame, {0, -0.1f, 0.01f * float(i % 3)});
-        RayHit hit;
+        QueryHit hit;
         w.raycast(w.pose(wheels[0]).position, {0, -1, 0}, kUnlimited, &hit);
         w.sphereCast(w.pose(frame).position + Vec3{0, 1, 0}, 0.3f, {0, -1, 0}, 5, &hit);
         w.step(0.02f);

@@ -531,7 +531,7 @@ TEST(PhysicsWorld, RayAndSphereCastsHonourLayersTriggersAndDistance) {
         {"sphere, too short", 0.5f, 1.9f, kAllLayers, false, {}, 0},
     };
     for (const Case& c : cases) {
-        RayHit hit;
+        QueryHit hit;
         bool got = c.radius > 0 ? s.world.sphereCast({0, 0, 0}, c.radius, {0, 0, 1}, c.maxDistance, &hit, c.mask, c.triggers)
                                 : s.world.raycast({0, 0, 0}, {0, 0, 1}, c.maxDistance, &hit, c.mask, c.triggers);
         ASSERT_EQ(got, bool(c.expect)) << c.name;
@@ -541,7 +541,7 @@ TEST(PhysicsWorld, RayAndSphereCastsHonourLayersTriggersAndDistance) {
         expectNear(hit.normal, {0, 0, -1}, 1e-3f, c.name);
         EXPECT_NEAR(hit.point.z, c.distance + (c.radius > 0 ? c.radius : 0), 1e-3f) << c.name;
     }
-    RayHit hit;
+    QueryHit hit;
     ASSERT_TRUE(s.world.raycast({0, 0, 0}, {0, 0, 2}, kUnlimited, &hit));
     EXPECT_EQ(hit.user, &nearTag) << "the direction need not be a unit vector";
     EXPECT_FALSE(s.world.raycast({0, 0, 0}, {0, 0, -1}, kUnlimited, &hit));
@@ -553,7 +553,7 @@ TEST(PhysicsWorld, RaysFindBodiesAndTheirCollidersButNotFromInside) {
     BodyId b = s.box({0, 0, 10});
     ColliderDesc wheel{SphereShape{0.5f}, Pose{{3, 0, 0}}};
     ColliderId wheelId = s.world.createCollider(b, wheel);
-    RayHit hit;
+    QueryHit hit;
     ASSERT_TRUE(s.world.raycast({3, 0, 0}, {0, 0, 1}, kUnlimited, &hit));
     EXPECT_EQ(hit.collider, wheelId);
     EXPECT_EQ(hit.body, b);
@@ -581,7 +581,7 @@ TEST(PhysicsWorld, HeightFieldStandsWhereItsSamplesSay) {
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 5; ++i) h.heights.push_back(float(i));
     s.world.createCollider({}, {h, Pose{{10, 1, 10}}});
-    RayHit hit;
+    QueryHit hit;
     for (float x : {0.5f, 3.0f, 7.5f}) {
         ASSERT_TRUE(s.world.raycast({10 + x, 20, 13}, {0, -1, 0}, kUnlimited, &hit)) << x;
         EXPECT_NEAR(hit.point.y, 1 + x / 2, 1e-3f) << x;
@@ -603,7 +603,7 @@ TEST(PhysicsWorld, BadShapesAreRefusedWithoutChangingAnything) {
                  std::invalid_argument);
     ColliderId ok = s.world.createCollider({}, {BoxShape{}, Pose{{0, 0, 5}}});
     EXPECT_THROW(s.world.setShape(ok, bad[0]), std::invalid_argument);
-    RayHit hit;
+    QueryHit hit;
     EXPECT_TRUE(s.world.raycast({0, 0, 2}, {0, 0, 1}, kUnlimited, &hit));
     EXPECT_EQ(hit.collider, ok);
     s.world.setShape(ok, SphereShape{2});

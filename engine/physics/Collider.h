@@ -1,0 +1,122 @@
+#pragma once
+// Colliders: the shapes that bodies and trigger volumes are made of.
+//
+// A collider belongs to the nearest enabled rigid body on its object or above
+// it; without one it stands still in the world (it may still be moved from
+// code). A trigger reports what enters and leaves it and pushes nothing.
+// Sizes follow the object's scale. The object's layer decides what it meets.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/math/Quat.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace zav {
+
+class PhysicsScene;
+class PhysicMaterial;
+class RigidBody;
+
+class Collider : public Component {
+public:
+    bool isTrigger = false;
+    Ref<PhysicMaterial> material;  // empty: the default surface
+
+    // The body this collider is part of, if any.
+    RigidBody* attachedRigidBody() const;
+    ColliderId colliderId() const { return link_.id; }
+    // Builds the shape again after its data (mesh vertices, heights) changed.
+    void rebuild() { link_.rebuild = true; }
+
+    void onEnabled() override;
+    void onDisabled() override;
+
+protected:
+    // The shape in the object's frame, sizes multiplied by the object's scale.
+    virtual Shape makeShape(Vec3 scale) const = 0;
+    // A few numbers that change whenever makeShape would give another shape.
+    using Key = std::array<float, 10>;
+    virtual Key key(Vec3 scale) const = 0;
+
+private:
+    friend class PhysicsScene;
+    struct Link {
+        PhysicsScene* scene = nullptr;
+        ColliderId id;
+        Ref<RigidBody> body;
+        Key key{};
+        Pose pose;
+        bool trigger = false;
+        int layer = 0;
+        const PhysicMaterial* material = nullptr;
+        bool failed = false;   // the shape could not be built; retried when it changes
+        bool rebuild = false;
+        Link() = default;
+        Link(const Link&) {}
+        Link& operator=(const Link&) { return *this; }
+    } link_;
+};
+
+class BoxCollider : public Collider {
+public:
+    Vec3 center;
+    Vec3 size{1, 1, 1};
+
+protected:
+    Shape makeShape(Vec3 scale) const override;
+    Key key(Vec3 scale) const override;
+};
+
+class SphereCollider : public Collider {
+public:
+    Vec3 center;
+    float radius = 0.5f;
+
+protected:
+    Shape makeShape(Vec3 scale) const override;
+    Key key(Vec3 scale) const override;
+};
+
+class CapsuleCollider : public Collider {
+public:
+    Vec3 center;
+    float radius = 0.5f;
+    float height = 2;   // end to end, caps included
+    int direction = 1;  // the long axis: 0 X, 1 Y, 2 Z
+
+protected:
+    Shape makeShape(Vec3 scale) const override;
+    Key key(Vec3 scale) const override;
+};
+
+// A fixed triangle mesh, for colliders without a body (ground, buildings).
+// A triangle's front is the side from which its corners run clockwise.
+class MeshCollider : public Collider {
+public:
+    std::vector<Vec3> vertices;
+    std::vector<int> triangles;  // three vertex indices each
+
+protected:
+    Shape makeShape(Vec3 scale) const override;
+    Key key(Vec3 scale) const override;
+};
+
+// Ground from a grid of heights, for colliders without a body. Sample (i, j)
+// stands at (i / (samplesX - 1) * size.x, heights[j * samplesX + i] * size.y,
+// j / (samplesZ - 1) * size.z) from the object's origin.
+class TerrainCollider : public Collider {
+public:
+    int samplesX = 0;
+    int samplesZ = 0;
+    Vec3 size{1, 1, 1};
+    std::vector<float> heights;
+
+protected:
+    Shape makeShape(Vec3 scale) const override;
+    Key key(Vec3 scale) const override;
+};
+
+}  // namespace zav

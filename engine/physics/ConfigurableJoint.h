@@ -1,0 +1,41 @@
+#pragma once
+// The wheel joint: holds the rigid body on this object (the wheel) to
+// `connectedBody` (the frame) at `anchor`, letting it turn about `axis` only.
+// Anchor and axis are in this object's local axes; where the anchor sits on the
+// connected body is taken from how the two stand when the joint is made, and
+// again whenever the axis is set (which is how a steered wheel is turned).
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/math/Vec3.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace zav {
+
+class PhysicsScene;
+class RigidBody;
+
+class ConfigurableJoint : public Component {
+public:
+    Ref<RigidBody> connectedBody;
+    Vec3 anchor;
+    Vec3 axis{1, 0, 0};
+
+    // Re-anchors the joint as the bodies stand now, about the new axis.
+    void setAxis(Vec3 a);
+    JointId jointId() const { return link_.id; }
+
+    void onEnabled() override;
+    void onDisabled() override;
+
+private:
+    friend class PhysicsScene;
+    struct Link {
+        PhysicsScene* scene = nullptr;
+        JointId id;
+        Link() = default;
+        Link(const Link&) {}
+        Link& operator=(const Link&) { return *this; }
+    } link_;
+};
+
+}  // namespace zav

@@ -1,0 +1,395 @@
+#include "engine/physics/PhysicsScene.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "engine/core/Collision.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/ConfigurableJoint.h"
+#include "engine/physics/PhysicMaterial.h"
+#include "engine/physics/RigidBody.h"
+
+namespace zav {
+
+const char PhysicsScene::kServiceKey = 0;
+
+namespace {
+
+int depthOf(const SceneObject& o) {
+    int d = 0;
+    for (const Transform* t = o.transform().parent(); t; t = t->parent()) ++d;
+    return d;
+}
+
+uint8_t frozenOf(const RigidBody& rb) {
+    return uint8_t((rb.freezePositionX ? freeze::PositionX : 0) | (rb.freezePositionY ? freeze::PositionY : 0) |
+                   (rb.freezePositionZ ? freeze::PositionZ : 0) | (rb.freezeRotationX ? freeze::RotationX : 0) |
+                   (rb.freezeRotationY ? freeze::RotationY : 0) | (rb.freezeRotationZ ? freeze::RotationZ : 0));
+}
+
+// Where `child` sits in `ancestor`'s frame, from the local placements in
+// between (exact as long as they do not change, so no drift is mistaken for a move).
+Pose poseIn(const SceneObject& child, const SceneObject& ancestor) {
+    Pose p;
+    for (const Transform* t = &child.transform(); t && t != &ancestor.transform(); t = t->parent()) {
+        p.position = t->localRotation * scale(t->localScale, p.position) + t->localPosition;
+        p.rotation = t->localRotation * p.rotation;
+    }
+    p.position = scale(ancestor.transform().lossyScale(), p.position);
+    return p;
+}
+
+bool samePose(const Pose& a, const Pose& b) { return a.position == b.position && a.rotation == b.rotation; }
+
+}  // namespace
+
+PhysicsScene& PhysicsScene::of(World& world) {
+    if (auto* s = world.service<PhysicsScene>()) return *s;
+    auto& s = world.addService(std::make_unique<PhysicsScene>(world));
+    world.setPhysics(&s);
+    return s;
+}
+
+PhysicsScene::PhysicsScene(World& world) : world_(world) {
+    bodies_.reserve(64);
+    colliders_.reserve(256);
+    delivery_.reserve(256);
+}
+
+PhysicsScene::~PhysicsScene() {
+    if (world_.physics() == this) world_.setPhysics(nullptr);
+}
+
+// --- making and dropping -------------------------------------------------------------------
+
+void PhysicsScene::enable(RigidBody& rb) {
+    rb.link_.scene = this;
+    bodies_.push_back(&rb);
+    dirty_ = true;
+}
+
+void PhysicsScene::disable(RigidBody& rb) {
+    bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &rb), bodies_.end());
+    if (!rb.link_.id) return;
+    // Its colliders find another home at the next step; its joints go with it.
+    for (Collider* c : colliders_)
+        if (c->link_.body.get() == &rb) dropCollider(*c);
+    backend_.destroyBody(rb.link_.id);
+    for (ConfigurableJoint* j : joints_)
+        if (j->link_.id && !backend_.alive(j->link_.id)) j->link_.id = {};
+    rb.link_.id = {};
+    dirty_ = true;
+}
+
+void PhysicsScene::enable(Collider& c) {
+    c.link_.scene = this;
+    colliders_.push_back(&c);
+    dirty_ = true;
+}
+
+void PhysicsScene::disable(Collider& c) {
+    colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &c), colliders_.end());
+    dropCollider(c);
+}
+
+void PhysicsScene::enable(ConfigurableJoint& j) {
+    j.link_.scene = this;
+    joints_.push_back(&j);
+    dirty_ = true;
+}
+
+void PhysicsScene::disable(ConfigurableJoint& j) {
+    joints_.erase(std::remove(joints_.begin(), joints_.end(), &j), joints_.end());
+    if (j.link_.id) backend_.destroyJoint(j.link_.id);
+    j.link_.id = {};
+}
+
+void PhysicsScene::forget(PhysicMaterial& m) {
+    auto it = std::find(materials_.begin(), materials_.end(), &m);
+    if (it == materials_.end()) return;
+    materials_.erase(it);
+    backend_.destroyMaterial(m.link_.id);
+    m.link_.id = {};
+}
+
+MaterialId PhysicsScene::materialId(const PhysicMaterial* cm) {
+    if (!cm) return {};
+    auto* m = const_cast<PhysicMaterial*>(cm);
+    if (m->link_.scene != this) {
+        m->link_.scene = this;
+        m->link_.pushed = {m->dynamicFriction, m->staticFriction, m->bounciness};
+        m->link_.id = backend_.createMaterial(m->link_.pushed);
+        materials_.push_back(m);
+    }
+    return m->link_.id;
+}
+
+void PhysicsScene::rebuild() {
+    dirty_ = false;
+    for (RigidBody* rb : bodies_)
+        if (!rb->link_.id) makeBody(*rb);
+    std::stable_sort(bodies_.begin(), bodies_.end(),
+                     [](const RigidBody* a, const RigidBody* b) { return a->link_.depth < b->link_.depth; });
+    for (Collider* c : colliders_) {
+        RigidBody* home = nullptr;
+        for (Transform* t = &c->transform(); t && !home; t = t->parent()) {
+            for (auto& comp : t->object().components()) {
+                auto* rb = dynamic_cast<RigidBody*>(comp.get());
+                if (rb && rb->link_.id) {
+                    home = rb;
+                    break;
+                }
+            }
+        }
+        if (!c->link_.id || c->link_.body.get() != home) {
+            if (c->link_.failed && c->link_.body.get() == home) continue;
+            dropCollider(*c);
+            c->link_.body = Ref<RigidBody>(home);
+            placeCollider(*c);
+        }
+    }
+    for (ConfigurableJoint* j : joints_)
+        if (!j->link_.id) makeJoint(*j);
+}
+
+void PhysicsScene::makeBody(RigidBody& rb) {
+    SceneObject& o = rb.object();
+    BodyDesc d;
+    d.pose = {o.transform().position(), o.transform().rotation()};
+    d.mass = rb.mass;
+    d.drag = rb.drag;
+    d.angularDrag = rb.angularDrag;
+    d.maxAngularVelocity = rb.maxAngularVelocity;
+    d.useGravity = rb.useGravity;
+    d.kinematic = rb.isKinematic;
+    d.frozen = frozenOf(rb);
+    d.layer = o.layer;
+    d.user = &rb;
+    auto& l = rb.link_;
+    l.id = backend_.createBody(d);
+    l.mass = rb.mass;
+    l.drag = rb.drag;
+    l.angularDrag = rb.angularDrag;
+    l.maxAngular = rb.maxAngularVelocity;
+    l.gravity = rb.useGravity;
+    l.kinematic = rb.isKinematic;
+    l.frozen = d.frozen;
+    l.layer = o.layer;
+    l.autoCom = rb.automaticCenterOfMass;
+    l.com = rb.centerOfMass;
+    if (!rb.automaticCenterOfMass) backend_.setCenterOfMass(l.id, rb.centerOfMass);
+    l.writtenPosition = d.pose.position;
+    l.writtenRotation = d.pose.rotation;
+    l.depth = depthOf(o);
+}
+
+void PhysicsScene::placeCollider(Collider& c) {
+    auto& l = c.link_;
+    SceneObject& o = c.object();
+    RigidBody* body = l.body.get();
+    Vec3 scale = o.transform().lossyScale();
+    ColliderDesc d;
+    d.pose = body ? poseIn(o, body->object()) : Pose{o.transform().position(), o.transform().rotation()};
+    d.trigger = c.isTrigger;
+    d.layer = o.layer;
+    d.material = materialId(c.material.get());
+    d.user = &c;
+    l.key = c.key(scale);
+    l.pose = d.pose;
+    l.trigger = c.isTrigger;
+    l.layer = o.layer;
+    l.material = c.material.get();
+    l.rebuild = false;
+    try {
+        d.shape = c.makeShape(scale);
+        l.id = backend_.createCollider(body ? body->link_.id : BodyId{}, d);
+        l.failed = false;
+    } catch (const std::exception& e) {
+        l.id = {};
+        l.failed = true;
+        world_.logError(&o, c.typeName(), e.what());
+        return;
+    }
+    if (bySlot_.size() <= l.id.index) bySlot_.resize(l.id.index + 1);
+    bySlot_[l.id.index] = {l.id, Ref<Collider>(&c)};
+}
+
+void PhysicsScene::dropCollider(Collider& c) {
+    if (c.link_.id) backend_.destroyCollider(c.link_.id);
+    c.link_.id = {};
+    c.link_.failed = false;
+    dirty_ = true;
+}
+
+void PhysicsScene::makeJoint(ConfigurableJoint& j) {
+    RigidBody* own = nullptr;
+    for (auto& comp : j.object().components())
+        if (auto* rb = dynamic_cast<RigidBody*>(comp.get()); rb && rb->link_.id) own = rb;
+    RigidBody* other = j.connectedBody.get();
+    if (!own || !other || !other->link_.id || own == other) return;
+    j.link_.id = backend_.createWheelJoint(own->link_.id, other->link_.id, j.anchor, j.axis);
+}
+
+Collider* PhysicsScene::collider(ColliderId id) const {
+    if (id.index >= bySlot_.size() || !(bySlot_[id.index].first == id)) return nullptr;
+    return bySlot_[id.index].second.get();
+}
+
+// --- keeping the backend in step ------------------------------------------------------------
+
+void PhysicsScene::pushMaterials() {
+    for (PhysicMaterial* m : materials_) {
+        SurfaceMaterial now{m->dynamicFriction, m->staticFriction, m->bounciness};
+        SurfaceMaterial& was = m->link_.pushed;
+        if (now.dynamicFriction != was.dynamicFriction || now.staticFriction != was.staticFriction ||
+            now.bounciness != was.bounciness) {
+            was = now;
+            backend_.setMaterial(m->link_.id, now);
+        }
+    }
+}
+
+void PhysicsScene::pushBody(RigidBody& rb) {
+    auto& l = rb.link_;
+    BodyId id = l.id;
+    if (!id) return;
+    if (rb.mass != l.mass) backend_.setMass(id, l.mass = rb.mass);
+    if (rb.drag != l.drag) backend_.setDrag(id, l.drag = rb.drag);
+    if (rb.angularDrag != l.angularDrag) backend_.setAngularDrag(id, l.angularDrag = rb.angularDrag);
+    if (rb.maxAngularVelocity != l.maxAngular) backend_.setMaxAngularVelocity(id, l.maxAngular = rb.maxAngularVelocity);
+    if (rb.useGravity != l.gravity) backend_.setUseGravity(id, l.gravity = rb.useGravity);
+    if (rb.isKinematic != l.kinematic) backend_.setKinematic(id, l.kinematic = rb.isKinematic);
+    if (uint8_t f = frozenOf(rb); f != l.frozen) backend_.setFrozen(id, l.frozen = f);
+    if (rb.object().layer != l.layer) backend_.setLayer(id, l.layer = rb.object().layer);
+    if (rb.automaticCenterOfMass != l.autoCom || (!rb.automaticCenterOfMass && !(rb.centerOfMass == l.com))) {
+        l.autoCom = rb.automaticCenterOfMass;
+        l.com = rb.centerOfMass;
+        if (l.autoCom)
+            backend_.resetCenterOfMass(id);
+        else
+            backend_.setCenterOfMass(id, l.com);
+    }
+    teleportIfMoved(rb);
+}
+
+void PhysicsScene::teleportIfMoved(RigidBody& rb) {
+    auto& l = rb.link_;
+    if (!l.id) return;
+    const Transform& t = rb.transform();
+    Vec3 p = t.position();
+    Quat r = t.rotation();
+    if (!(p == l.writtenPosition) || !(r == l.writtenRotation)) {
+        backend_.setPose(l.id, {p, r});
+        l.writtenPosition = p;
+        l.writtenRotation = r;
+    }
+}
+
+void PhysicsScene::pushCollider(Collider& c) {
+    auto& l = c.link_;
+    SceneObject& o = c.object();
+    Vec3 scale = o.transform().lossyScale();
+    Collider::Key key = c.key(scale);
+    if (l.failed) {
+        if (key == l.key && !l.rebuild) return;
+        l.body = {};
+        dirty_ = true;  // try again as new
+        l.failed = false;
+        return;
+    }
+    if (!l.id) return;
+    if (!(key == l.key) || l.rebuild) {
+        l.key = key;
+        l.rebuild = false;
+        try {
+            backend_.setShape(l.id, c.makeShape(scale));
+        } catch (const std::exception& e) {
+            world_.logError(&o, c.typeName(), e.what());
+            dropCollider(c);
+            l.failed = true;
+            return;
+        }
+    }
+    if (c.isTrigger != l.trigger) backend_.setTrigger(l.id, l.trigger = c.isTrigger);
+    if (o.layer != l.layer) backend_.setColliderLayer(l.id, l.layer = o.layer);
+    if (c.material.get() != l.material) {
+        l.material = c.material.get();
+        backend_.setColliderMaterial(l.id, materialId(l.material));
+    }
+    RigidBody* body = l.body.get();
+    Pose pose = body ? (&body->object() == &o ? Pose{} : poseIn(o, body->object()))
+                     : Pose{o.transform().position(), o.transform().rotation()};
+    if (!samePose(pose, l.pose)) backend_.setColliderPose(l.id, l.pose = pose);
+}
+
+void PhysicsScene::writeBack() {
+    for (RigidBody* rb : bodies_) {
+        auto& l = rb->link_;
+        if (!l.id || rb->isKinematic) continue;
+        Pose p = backend_.pose(l.id);
+        Transform& t = rb->transform();
+        t.setPositionAndRotation(p.position, p.rotation);
+        // What the transform reads back, which under a scaled parent may differ in its last bits.
+        l.writtenPosition = t.position();
+        l.writtenRotation = t.rotation();
+    }
+}
+
+void PhysicsScene::stepAndReport(float fixedDelta) {
+    settle();
+    pushMaterials();
+    for (RigidBody* rb : bodies_) pushBody(*rb);
+    for (size_t i = 0; i < colliders_.size(); ++i) pushCollider(*colliders_[i]);
+    settle();  // colliders whose shape failed before are tried again
+    backend_.step(fixedDelta);
+    writeBack();
+    deliver();
+}
+
+// --- reports -------------------------------------------------------------------------------
+
+void PhysicsScene::deliver() {
+    delivery_.assign(backend_.events().begin(), backend_.events().end());
+    backend_.clearEvents();
+    for (const ContactEvent& e : delivery_) {
+        if (e.type == ContactEventType::CollisionExit) continue;  // nothing listens to it
+        Ref<Collider> a(collider(e.a)), b(collider(e.b));
+        if (!a || !b) continue;
+        auto tell = [&](const Ref<Collider>& self, const Ref<Collider>& other, Vec3 relativeVelocity, Vec3 normal) {
+            SceneObject* targets[2] = {&self->object(), nullptr};
+            if (RigidBody* rb = self->attachedRigidBody(); rb && &rb->object() != targets[0]) targets[1] = &rb->object();
+            for (SceneObject* o : targets) {
+                if (!o) continue;
+                for (size_t i = 0; i < o->components().size(); ++i) {
+                    Component* comp = o->components()[i].get();
+                    if (!self || !other || !comp->isActiveAndEnabled()) continue;
+                    switch (e.type) {
+                        case ContactEventType::TriggerEnter:
+                            world_.guarded(o, comp->typeName(), [&] { comp->onTriggerEnter(*other); });
+                            break;
+                        case ContactEventType::TriggerLeave:
+                            world_.guarded(o, comp->typeName(), [&] { comp->onTriggerLeave(*other); });
+                            break;
+                        default: {
+                            Collision hit;
+                            hit.collider = other.get();
+                            hit.rigidBody = other->attachedRigidBody();
+                            hit.object = &other->object();
+                            hit.relativeVelocity = relativeVelocity;
+                            hit.point = e.point;
+                            hit.normal = normal;
+                            world_.guarded(o, comp->typeName(), [&] { comp->onCollision(hit); });
+                        }
+                    }
+                }
+            }
+        };
+        tell(a, b, e.relativeVelocity, e.normal);
+        tell(b, a, -e.relativeVelocity, -e.normal);
+    }
+    delivery_.clear();
+}
+
+}  // namespace zav

@@ -1,0 +1,87 @@
+#pragma once
+// The physics of one World: owns the backend, keeps it in step with the
+// physics components, steps it in the world's physics phase and delivers the
+// trigger and collision reports. Made on first use by a physics component or a
+// query; engine code only (game code uses the components and Physics).
+//
+// Each physics step:
+//   1. what was enabled since the last step is made (bodies first, then each
+//      collider on its nearest body, then joints);
+//   2. changed fields are passed on: materials, body settings, colliders'
+//      shapes, trigger flags, layers and placement; a transform moved by code
+//      teleports its body;
+//   3. the backend steps;
+//   4. the moving bodies' poses are written to their transforms, parents first;
+//   5. reports are delivered, for each pair in turn: to the components of the
+//      first collider's object (and of its body's object, when that is another
+//      one), then to those of the second. Only active, enabled components hear
+//      them, and a pair whose collider has been destroyed is dropped.
+#include <utility>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace zav {
+
+class Collider;
+class ConfigurableJoint;
+class PhysicMaterial;
+class RigidBody;
+
+class PhysicsScene final : public World::Service, public PhysicsHooks {
+public:
+    static const char kServiceKey;
+    // The world's physics, made (and installed as its physics hooks) on first use.
+    static PhysicsScene& of(World& world);
+
+    explicit PhysicsScene(World& world);
+    ~PhysicsScene() override;
+
+    PhysicsWorld& backend() { return backend_; }
+    void stepAndReport(float fixedDelta) override;
+    // Makes what was enabled since the last step, so that it can be used at once.
+    void settle() {
+        if (dirty_) rebuild();
+    }
+
+    void enable(RigidBody& rb);
+    void disable(RigidBody& rb);
+    void enable(Collider& c);
+    void disable(Collider& c);
+    void enable(ConfigurableJoint& j);
+    void disable(ConfigurableJoint& j);
+    void forget(PhysicMaterial& m);
+
+    // A body whose transform was moved by code since the last step jumps there now.
+    void teleportIfMoved(RigidBody& rb);
+
+    // The component behind a backend collider, if it is still alive.
+    Collider* collider(ColliderId id) const;
+
+private:
+    void rebuild();
+    void makeBody(RigidBody& rb);
+    void placeCollider(Collider& c);
+    void dropCollider(Collider& c);
+    void makeJoint(ConfigurableJoint& j);
+    void pushBody(RigidBody& rb);
+    void pushCollider(Collider& c);
+    void pushMaterials();
+    void writeBack();
+    void deliver();
+    MaterialId materialId(const PhysicMaterial* m);
+
+    World& world_;
+    PhysicsWorld backend_;
+    std::vector<RigidBody*> bodies_;  // live ones, parents before children
+    std::vector<Collider*> colliders_;
+    std::vector<ConfigurableJoint*> joints_;
+    std::vector<PhysicMaterial*> materials_;  // those with a backend material
+    std::vector<std::pair<ColliderId, Ref<Collider>>> bySlot_;
+    std::vector<ContactEvent> delivery_;
+    bool dirty_ = false;
+};
+
+}  // namespace zav
