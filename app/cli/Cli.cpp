@@ -140,6 +140,11 @@ int main(int argc, char** argv) {
     write->add_option("json", saveJson, "The record, e.g. {\"carteira\":150}")->required();
     auto* writeDataOpt = write->add_option("--data-dir", saveDataDir, "The persistent data folder");
 
+    if (argc > 1 && argv[1][0] != '-') {
+        std::string_view command = argv[1];
+        if (command != "run" && command != "play" && command != "types" && command != "save")
+            return fail("unknown command \"" + std::string(command) + "\" (run, play, types, save)");
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

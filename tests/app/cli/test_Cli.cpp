@@ -1,0 +1,114 @@
+// The `zav` program itself, run as a separate process.
+#include <cstdio>
+#include <fstream>
+
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include "support/TestWorld.h"
+
+namespace {
+
+struct Result {
+    int code = -1;
+    std::string out;  // standard output and standard error
+};
+
+std::string shellQuote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+Result runZav(const std::string& args) {
+    std::string cmd = "cd " + shellQuote(ZAV_SOURCE_DIR) + " && " + shellQuote(ZAV_BINARY) + " " + args + " 2>&1";
+    Result r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    zav::test::TempFolder data;
+    std::string dir() const { return " --data-dir " + shellQuote(data.path().string()); }
+    std::string file(const std::string& name, const std::string& text) {
+        auto p = data.path() / name;
+        std::ofstream(p) << text;
+        return shellQuote(p.string());
+    }
+};
+
+}  // namespace
+
+TEST_F(CliTest, RunsTheMenuSceneWithAScriptTheSameWayTwice) {
+    std::string script = file("menu.txt",
+                              "at 0.5 click Canvas/Painel/Opcoes\n"
+                              "at 0.5 print Canvas/PainelOpcoes active\n"
+                              "at 1 click Canvas/PainelOpcoes/Voltar\n"
+                              "at 1 print Canvas/PainelOpcoes active\n"
+                              "at 1 print Canvas/Titulo TextLabel.text\n");
+    Result a = runZav("run content/scenes/menu.json --seconds 2 --script " + script + dir());
+    EXPECT_EQ(a.code, 0) << a.out;
+    EXPECT_EQ(a.out,
+              "Canvas/PainelOpcoes active = true\n"
+              "Canvas/PainelOpcoes active = false\n"
+              "Canvas/Titulo TextLabel.text = Zav\n");
+    EXPECT_EQ(runZav("run content/scenes/menu.json --seconds 2 --script " + script + dir()).out, a.out);
+}
+
+TEST_F(CliTest, BadInputGivesOneErrorLineAndExitOne) {
+    std::string missing = (data.path() / "none.json").string();
+    struct Case {
+        std::string args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"run " + shellQuote(missing), "error: cannot read " + missing + ": No such file or directory\n"},
+        {"run content/scenes/menu.json --script " + file("bad.txt", "at 1 quit\nat x quit\n"),
+         "error: " + (data.path() / "bad.txt").string() + ":2: the time after \"at\" must be a number, got \"x\"\n"},
+        {"run " + file("t.json", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})"),
+         "error: " + (data.path() / "t.json").string() + ": objects/0/components/0/type: unknown component type \"Nope\"\n"},
+        {"run content/scenes/menu.json --seconds 1 --frames 3", "error: give --seconds or --frames, not both\n"},
+        {"fly", "error: unknown command \"fly\" (run, play, types, save)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        Result r = runZav(c.args + dir());
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, c.out);
+    }
+}
+
+TEST_F(CliTest, SaveWriteThenShowAndAnEditedFileIsRefused) {
+    Result w = runZav("save write '{\"carteira\":150,\"totalGanho\":250}'" + dir());
+    EXPECT_EQ(w.code, 0);
+    EXPECT_EQ(w.out, "info: Jogo salvo com sucesso!\n");
+    Result s = runZav("save show" + dir());
+    EXPECT_EQ(s.code, 0);
+    EXPECT_EQ(s.out, "{\"carteira\":150,\"totalGanho\":250,\"totalGasto\":0,\"dancasRealizadas\":0,\"saltosMortaisRealizados\":0}\n");
+
+    std::ofstream(data.path() / "saveData.json") << "not the game's file";
+    Result bad = runZav("save show" + dir());
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_EQ(bad.out.rfind("error: cannot read save file ", 0), 0u) << bad.out;
+
+    Result typo = runZav("save write '{\"carteria\":1}'" + dir());
+    EXPECT_EQ(typo.code, 1);
+    EXPECT_EQ(typo.out.rfind("error: ", 0), 0u) << typo.out;
+}
+
+TEST_F(CliTest, TypesListsFieldsDefaultsStateAndOperations) {
+    Result r = runZav("types");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find("\nButton (component)\n  interactable: bool = true\n  onClick: event\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  click()\n"), std::string::npos);
+    EXPECT_NE(r.out.find("  position: vector3, read-only\n"), std::string::npos);
+    EXPECT_NE(r.out.find("SceneObject (the object itself, for bindings and call)\n  setActive(bool)\n"), std::string::npos);
+}
