@@ -4,6 +4,7 @@
 
 #include "engine/core/Registry.h"
 #include "engine/core/SceneEvent.h"
+#include "engine/io/Files.h"
 #include "engine/scene/Project.h"
 #include "engine/scene/SceneLoader.h"
 #include "support/TestWorld.h"
@@ -305,4 +306,26 @@ TEST_F(SceneLoaderTest, PathsResolveInsideTheSceneOnly) {
     auto scene = Json::parse(R"({"objects": [{"name": "A", "tag": "Whatever", "layer": "Default"}]})");
     EXPECT_NO_THROW(loadSceneJson(world, scene, "plain.json"));
     EXPECT_EQ(loadSceneJson(world, scene, "plain.json").name, "plain");
+}
+
+TEST_F(SceneLoaderTest, TheExampleSceneOfTheFormatPageLoadsAndItsButtonWorks) {
+    std::string doc = files::readText(std::filesystem::path(ZAV_SOURCE_DIR) / "docs/scene-format.md");
+    size_t at = doc.find("## A complete small scene");
+    ASSERT_NE(at, std::string::npos);
+    size_t begin = doc.find("```json\n", at);
+    ASSERT_NE(begin, std::string::npos);
+    begin += 8;
+    std::string example = doc.substr(begin, doc.find("```", begin) - begin);
+    Project bundled = Project::fromJson(Json::parse(files::readText(std::filesystem::path(ZAV_SOURCE_DIR) / "content/project.json")),
+                                        ZAV_SOURCE_DIR, "project.json");
+    loadSceneJson(world, Json::parse(example), "example.json", &bundled);
+    SceneObject* buy = world.findByPath("Canvas/Comprar");
+    ASSERT_NE(buy, nullptr);
+    frames(1);
+    struct NoPaths : LoadContext {
+        SceneObject* resolve(std::string_view) override { return nullptr; }
+    } paths;
+    callOperation(*buy->getComponent("Button"), "click", nullptr, paths);
+    EXPECT_TRUE(world.findByPath("Canvas/Obrigado")->activeSelf());
+    EXPECT_FALSE(buy->activeSelf());
 }
