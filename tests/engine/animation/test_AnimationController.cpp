@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "engine/animation/AnimationController.h"
@@ -319,5 +320,25 @@ TEST(AnimationGraph, FilesAreLoadedOnceFromTheGraphFolderOnly) {
             << e.what();
     }
     EXPECT_THROW(AnimationGraphLibrary::load("missing"), FieldError);
+    AnimationGraphLibrary::setFolder(previous);
+}
+
+TEST(AnimationGraph, BundledGraphsLoad) {
+    auto previous = AnimationGraphLibrary::folder();
+    std::filesystem::path folder = std::filesystem::path(ZAV_SOURCE_DIR) / "content/animation";
+    AnimationGraphLibrary::setFolder(folder);
+    int count = 0;
+    for (auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".json") continue;
+        EXPECT_NO_THROW(AnimationGraphLibrary::load(entry.path().stem().string())) << entry.path();
+        ++count;
+    }
+    EXPECT_GT(count, 0);
+    // The rider's graph has what the rider's components ask of it.
+    AnimationGraphRef rider = AnimationGraphLibrary::load("rider");
+    EXPECT_GE(rider->layers[0].findState(animationHash("OnBike")), 0);
+    EXPECT_GE(rider->layers[0].findState(animationHash("OffBike")), 0);
+    EXPECT_GE(rider->findParameter(animationHash("Speed")), 0);
+    EXPECT_GE(rider->findParameter(animationHash("isAirborne")), 0);
     AnimationGraphLibrary::setFolder(previous);
 }
