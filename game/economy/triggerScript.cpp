@@ -2,6 +2,7 @@
 
 #include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/Collider.h"
 #include "game/economy/ManagerCoin.h"
 
 namespace zav {
@@ -11,8 +12,8 @@ void triggerScript::onStarted() {
     valorRecompensaBase = 200;
 }
 
-void triggerScript::vehicleEntered(SceneObject& other) {
-    if (!other.compareTag("Car")) return;
+void triggerScript::onTriggerEnter(Collider& other) {
+    if (!other.object().compareTag("Car")) return;
     if (ManagerCoin* carteira = ManagerCoin::instancia.get()) {
         carteira->AdicionarZavAzer(valorRecompensaBase);
         SalvarDados();
@@ -20,8 +21,8 @@ void triggerScript::vehicleEntered(SceneObject& other) {
     onEnter.raise();
 }
 
-void triggerScript::vehicleLeft(SceneObject& other) {
-    if (other.compareTag("Car")) onExit.raise();
+void triggerScript::onTriggerLeave(Collider& other) {
+    if (other.object().compareTag("Car")) onExit.raise();
 }
 
 void triggerScript::SalvarDados() {

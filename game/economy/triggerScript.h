@@ -19,11 +19,9 @@ public:
 
     void SalvarDados();
 
-    // What the trigger volume reports, by the other collider's object.
-    void vehicleEntered(SceneObject& other);
-    void vehicleLeft(SceneObject& other);
-
     void onStarted() override;
+    void onTriggerEnter(Collider& other) override;
+    void onTriggerLeave(Collider& other) override;
 };
 
 }  // namespace zav

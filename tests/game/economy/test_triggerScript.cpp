@@ -1,3 +1,6 @@
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RigidBody.h"
 #include "game/economy/triggerScript.h"
 #include "tests/game/economy/EconomyTest.h"
 
@@ -19,15 +22,18 @@ protected:
         enterProbe = &entered.addComponent<test::EconomyProbe>();
         exitProbe = &left.addComponent<test::EconomyProbe>();
         return spawn<triggerScript>("Reward", [&](triggerScript& t) {
+            t.object().transform().localPosition = {0, 0, 3};
+            t.object().addComponent<BoxCollider>().isTrigger = true;
             t.valorRecompensaBase = 5;  // the start puts 200 back
             t.onEnter.bindings.push_back({Ref<SceneObject>(&entered), "EconomyProbe", "Ping", {}});
             t.onExit.bindings.push_back({Ref<SceneObject>(&left), "EconomyProbe", "Ping", {}});
         });
     }
-    SceneObject& collider(const char* tag) {
+    Collider& collider(const char* tag) {
         SceneObject& o = world.createObject(std::string("Collider ") + tag);
         o.tag = tag;
-        return o;
+        o.transform().localPosition = {20, 0, 0};  // far from the zone: reports come from the calls below
+        return o.addComponent<BoxCollider>();
     }
     test::EconomyProbe* enterProbe = nullptr;
     test::EconomyProbe* exitProbe = nullptr;
@@ -35,25 +41,46 @@ protected:
 
 }  // namespace
 
-TEST_F(TriggerScriptTest, EachCarColliderEnteringPaysTheRewardAndRaisesOnEnter) {
+TEST_F(TriggerScriptTest, EachCarColliderDrivingThroughPaysTheRewardAndRaisesBothEvents) {
+    world.time().fixedDelta = 0.02f;
+    Physics::setGravity(world, {});
     ManagerCoin& w = wallet(0);
     triggerScript& t = zone();
-    frames(1);
+    // A car of two colliders, both tagged, on one body; and a player on foot behind it.
+    SceneObject& car = world.createObject("Car");
+    car.tag = "Car";
+    auto& body = car.addComponent<RigidBody>();
+    for (auto [name, z] : {std::pair{"Carroceria", 0.0f}, std::pair{"Roda", -1.2f}}) {
+        SceneObject& part = world.createObject(name, &car);
+        part.tag = "Car";
+        part.transform().localPosition = {0, 0, z};
+        part.addComponent<SphereCollider>();
+    }
+    SceneObject& player = world.createObject("Player");
+    player.tag = "Player";
+    player.transform().localPosition = {0, 0, -3};  // follows the car through the zone
+    player.addComponent<RigidBody>().setVelocity({0, 0, 5});
+    player.addComponent<BoxCollider>();
+    frames(1, 0.02f);
     EXPECT_EQ(t.valorRecompensaBase, 200);
-    SceneObject& body = collider("Car");
-    SceneObject& wheel = collider("Car");
     log.clear();
-    t.vehicleEntered(body);
+
+    body.setVelocity({0, 0, 5});
+    frames(30, 0.02f);  // the front collider is in the zone
     EXPECT_EQ(logTexts(), (Strings{"Ganhou 200 Zav Azers!", "Jogo salvo com sucesso!", "Dados salvos com sucesso!",
                                    "Jogo salvo com sucesso!"}));
-    t.vehicleEntered(wheel);
-    t.vehicleLeft(body);
-    t.vehicleEntered(body);
-    EXPECT_EQ(w.carteira, 600);
-    EXPECT_EQ(w.totalGanho, 600);
-    EXPECT_EQ(enterProbe->calls, 3);
-    EXPECT_EQ(exitProbe->calls, 1);
-    EXPECT_EQ(stored(), (SaveData{600, 600, 0, 0, 0}));
+    frames(60, 0.02f);  // through and out
+    EXPECT_EQ(w.carteira, 400);
+    EXPECT_EQ(enterProbe->calls, 2);
+    EXPECT_EQ(exitProbe->calls, 2);
+
+    car.transform().setPosition({0, 0, 0});  // round again: it pays again
+    body.setVelocity({0, 0, 5});
+    frames(90, 0.02f);
+    EXPECT_EQ(w.carteira, 800);
+    EXPECT_EQ(w.totalGanho, 800);
+    EXPECT_EQ(enterProbe->calls, 4);
+    EXPECT_EQ(stored(), (SaveData{800, 800, 0, 0, 0}));
 }
 
 TEST_F(TriggerScriptTest, OtherTagsNeitherPayNorRaiseEvents) {
@@ -62,9 +89,9 @@ TEST_F(TriggerScriptTest, OtherTagsNeitherPayNorRaiseEvents) {
     frames(1);
     for (const char* tag : {"Player", "Motos", "Untagged", "car"}) {
         SCOPED_TRACE(tag);
-        SceneObject& o = collider(tag);
-        t.vehicleEntered(o);
-        t.vehicleLeft(o);
+        Collider& o = collider(tag);
+        t.onTriggerEnter(o);
+        t.onTriggerLeave(o);
     }
     EXPECT_EQ(w.carteira, 0);
     EXPECT_EQ(enterProbe->calls, 0);
@@ -76,7 +103,7 @@ TEST_F(TriggerScriptTest, WithoutAWalletNothingIsPaidButOnEnterIsStillRaised) {
     triggerScript& t = zone();
     frames(1);
     log.clear();
-    t.vehicleEntered(collider("Car"));
+    t.onTriggerEnter(collider("Car"));
     EXPECT_EQ(enterProbe->calls, 1);
     EXPECT_TRUE(log.lines().empty());
     EXPECT_FALSE(stored());
