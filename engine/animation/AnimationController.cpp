@@ -98,7 +98,7 @@ std::span<const AnimationClipInfo> AnimationController::clipsOf(size_t layer, co
 AnimationStateInfo AnimationController::infoOf(size_t layer, const Slot& slot) const {
     if (slot.state < 0) return {};
     const AnimationState& s = stateOf(layer, slot.state);
-    return {s.hash, slot.time, stateLength(s), s.speed, s.loop};
+    return {s.hash, s.fullPathHash, slot.time, stateLength(s), s.speed, s.loop};
 }
 
 // --- the frame ----------------------------------------------------------------------------

@@ -30,11 +30,16 @@ namespace zav {
 
 struct AnimationStateInfo {
     int32_t shortNameHash = 0;  // 0: no state (no graph, or no next state)
+    int32_t fullPathHash = 0;   // hash of "<layer name>.<state name>" ("Base Layer.Mortal")
     float normalizedTime = 0;
     float length = 0;           // seconds at speed 1
     float speed = 1;            // the state's own speed
     bool loop = false;
-    bool isName(std::string_view name) const { return shortNameHash != 0 && shortNameHash == animationHash(name); }
+    // The state's name, plain or qualified by its layer's name.
+    bool isName(std::string_view name) const {
+        int32_t h = animationHash(name);
+        return shortNameHash != 0 && (h == shortNameHash || h == fullPathHash);
+    }
 };
 
 // A clip playing in a state, with its weight within the state (1 for a plain state,

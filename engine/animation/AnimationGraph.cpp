@@ -63,6 +63,7 @@ void AnimationGraph::compile() {
             std::string sp = lp + at({"states", std::to_string(s)});
             if (st.name.empty()) throw FieldError("a state needs a name", sp + "/name");
             st.hash = animationHash(st.name);
+            st.fullPathHash = animationHash(layer.name + "." + st.name);
             for (size_t q = 0; q < s; ++q)
                 if (layer.states[q].hash == st.hash)
                     throw FieldError("state \"" + st.name + "\" is declared twice in the layer", sp);

@@ -93,6 +93,7 @@ struct AnimationState {
     std::string blendParameter;
     std::vector<AnimationMotion> motions;
     int32_t hash = 0;            // filled by compile()
+    int32_t fullPathHash = 0;    // hash of "<layer name>.<state name>"
     int blendParameterIndex = -1;
 };
 

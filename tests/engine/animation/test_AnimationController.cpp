@@ -173,6 +173,9 @@ TEST_F(AnimationControllerTest, PlayByHashAtANormalisedTimeAndUnknownStates) {
     anim.play(AnimationController::nameToHash("Walk"), 0, 1.25f);
     AnimationStateInfo info = anim.currentStateInfo(0);
     EXPECT_TRUE(info.isName("Walk"));
+    EXPECT_TRUE(info.isName("Base.Walk"));  // qualified by its layer
+    EXPECT_FALSE(info.isName("Face.Walk"));
+    EXPECT_FALSE(info.isName("Wave"));
     EXPECT_EQ(info.shortNameHash, animationHash("Walk"));
     EXPECT_FLOAT_EQ(info.normalizedTime, 1.25f);
     EXPECT_FLOAT_EQ(info.length, 1.0f);
