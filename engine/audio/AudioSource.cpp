@@ -12,7 +12,7 @@ namespace zav {
 AudioBackend* AudioSource::backend() const { return world().service<AudioBackend>(); }
 
 void AudioSource::play() {
-    if (clip.empty()) return;
+    if (clip.empty() || !isActiveAndEnabled()) return;
     playing_ = true;
     paused_ = false;
     position_ = 0;

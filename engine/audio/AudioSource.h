@@ -21,7 +21,8 @@ public:
     bool playOnAwake = true;
     float spatialBlend = 0;  // 0: heard flat, 1: placed in the world
 
-    // From the start of the clip (also when already playing). Without a clip, nothing.
+    // From the start of the clip (also when already playing). Without a clip, or on a
+    // hidden object or a disabled source, nothing.
     void play();
     void stop();
     // Holds the position; unPause goes on from there. Pausing a stopped source does nothing.

@@ -3,7 +3,6 @@
 // `click PATH`, or code) runs the scene's onClick bindings and then the listeners
 // that code added, in that order, but only while the button is interactable and
 // active and enabled; a click on a hidden or disabled button does nothing.
-#include <functional>
 #include <string>
 
 #include "engine/core/Component.h"

@@ -18,8 +18,6 @@ public:
     float fontSize = 36;
     Color color = Color::white();
     TextAlignment alignment = TextAlignment::Center;
-
-    void setText(std::string value) { text = std::move(value); }
 };
 
 template <>

@@ -98,6 +98,8 @@ TEST_F(AudioSourceTest, NoClipNoSoundAndHidingTheObjectStopsIt) {
     EXPECT_FALSE(s.isPlaying());
     s.pause();  // a stopped source has nothing to pause
     EXPECT_FALSE(s.isPaused());
+    s.play();
+    EXPECT_FALSE(s.isPlaying());
 }
 
 TEST_F(AudioSourceTest, PlayOnAwakeStartsEachTimeItBecomesActive) {
