@@ -69,7 +69,24 @@ void Registry::build(const std::string& name) {
 void Registry::finalize() {
     if (finalized_) return;
     finalized_ = true;
-    for (auto& [name, b] : pending_) build(name);
+    // A registration block that throws is a programming error; the other types still register.
+    for (auto& [name, b] : pending_) {
+        try {
+            build(name);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "zav: registering %s failed: %s\n", name.c_str(), e.what());
+        }
+    }
+    for (auto& [name, t] : types_)
+        for (auto& f : t->fields)
+            if (f.computeDefault) {
+                try {
+                    f.defaultText = f.computeDefault();
+                } catch (const std::exception& e) {
+                    f.defaultText = std::string("(") + e.what() + ")";
+                }
+                f.computeDefault = nullptr;
+            }
 }
 
 const TypeInfo* Registry::find(std::string_view name) {

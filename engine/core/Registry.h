@@ -40,6 +40,8 @@ struct FieldInfo {
     std::function<void(void* owner, const Json&, LoadContext&)> load;
     std::function<bool(const void* owner, PrintPath rest, std::string& out)> print;
     std::function<void(void* owner, const RefRemap&)> remap;
+    // Fills defaultText once every type is registered (a default may print a record).
+    std::function<std::string()> computeDefault;
 };
 
 struct OperationInfo {
@@ -86,7 +88,7 @@ private:
 template <class T>
 class TypeBuilder {
 public:
-    TypeBuilder(TypeInfo& info, const T* defaults) : info_(info), defaults_(defaults) {}
+    TypeBuilder(TypeInfo& info, std::shared_ptr<const T> defaults) : info_(info), defaults_(std::move(defaults)) {}
 
     // Inherits the fields and operations of a registered base type.
     void base(std::string_view baseName) { info_.baseName = baseName; }
@@ -161,10 +163,11 @@ private:
         f.name = std::move(name);
         f.typeName = Codec<V>::typeName();
         f.authored = authored;
-        if (defaults_) {
-            std::string text;
-            if (Codec<V>::print(defaults_->*member, {}, text)) f.defaultText = text;
-        }
+        if (defaults_)
+            f.computeDefault = [d = defaults_, member] {
+                std::string text;
+                return Codec<V>::print(d.get()->*member, {}, text) ? text : std::string();
+            };
         if (authored)
             f.load = [member](void* o, const Json& j, LoadContext& ctx) { Codec<V>::load(static_cast<T*>(o)->*member, j, ctx); };
         f.print = [member](const void* o, PrintPath rest, std::string& out) {
@@ -174,7 +177,7 @@ private:
         info_.fields.push_back(std::move(f));
     }
     TypeInfo& info_;
-    const T* defaults_;
+    std::shared_ptr<const T> defaults_;
 };
 
 namespace detail {
@@ -186,8 +189,7 @@ bool registerComponent(const char* name, void (*fill)(TypeBuilder<T>&)) {
         info.create = [] { return std::unique_ptr<Component>(new T()); };
         if constexpr (std::is_copy_constructible_v<T>)
             info.copy = [](const Component& c) { return std::unique_ptr<Component>(new T(static_cast<const T&>(c))); };
-        T defaults{};
-        TypeBuilder<T> b(info, &defaults);
+        TypeBuilder<T> b(info, std::make_shared<const T>());
         fill(b);
     });
 }
@@ -197,8 +199,7 @@ bool registerRecord(const char* name, void (*fill)(TypeBuilder<T>&)) {
         info.name = name;
         info.type = typeid(T);
         info.isRecord = true;
-        T defaults{};
-        TypeBuilder<T> b(info, &defaults);
+        TypeBuilder<T> b(info, std::make_shared<const T>());
         fill(b);
     });
 }
