@@ -9,6 +9,7 @@
 #include "engine/core/Preferences.h"
 #include "engine/core/Registry.h"
 #include "engine/core/World.h"
+#include "engine/physics/Physics.h"
 #include "engine/scene/Project.h"
 #include "engine/scene/Scenes.h"
 #include "game/economy/SaveSystem.h"
@@ -242,6 +243,7 @@ int runScene(const RunOptions& options, const Project* project, const LineWriter
         world.afterFrame = [&] { run.afterFrame(); };
         int64_t done = 0;
         try {
+            if (project) Physics::configure(world, *project);
             scenes.loadFile(options.scene);
             while (done < frames && !Application::quitRequested()) {
                 world.step(options.dt);
@@ -251,6 +253,8 @@ int runScene(const RunOptions& options, const Project* project, const LineWriter
         } catch (const RunError& e) {
             code = error(e.what);
         } catch (const SceneError& e) {
+            code = error(e.what());
+        } catch (const ProjectError& e) {
             code = error(e.what());
         }
         world.beforeFrame = nullptr;
