@@ -2,6 +2,7 @@
 
 #include "engine/core/Registry.h"
 #include "engine/core/World.h"
+#include "engine/physics/Collider.h"
 
 namespace zav {
 
@@ -58,6 +59,8 @@ void setStuntButtonsActive(ManobraController* controller, bool isActive) {
     for (const Ref<Button>* button : {&controller->botao1, &controller->botao2, &controller->botao3})
         if (Button* b = button->get()) b->object().setActive(isActive);
 }
+
+bool isGroundCollider(const Collider& collider) { return collider.object().compareTag("Ground"); }
 
 ZAV_COMPONENT(ManobraController) {
     t.field("manobra1", &ManobraController::manobra1);

@@ -29,4 +29,7 @@ public:
 // two stunt trigger volumes and the bike controller.
 void setStuntButtonsActive(ManobraController* controller, bool isActive);
 
+// Whether a collider belongs to the ground that arms and ends the stunts.
+bool isGroundCollider(const Collider& collider);
+
 }  // namespace zav
