@@ -152,6 +152,7 @@ ScriptCommand parseCommand(const std::vector<Token>& t, size_t at, std::string_v
             c.arg = nlohmann::json::parse(rest, nullptr, false);
             if (c.arg.is_discarded()) c.arg = std::string(rest);
         }
+        if (c.name == "SceneObject" && c.member == "setActive" && !c.arg.is_boolean()) bad("SceneObject.setActive needs true or false");
     } else if (word == "print") {
         const char* usage = "print PATH TYPE.FIELD, or print PATH active";
         expectCount(t, args, 2, usage);

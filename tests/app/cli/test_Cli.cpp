@@ -112,3 +112,12 @@ TEST_F(CliTest, TypesListsFieldsDefaultsStateAndOperations) {
     EXPECT_NE(r.out.find("  position: vector3, read-only\n"), std::string::npos);
     EXPECT_NE(r.out.find("SceneObject (the object itself, for bindings and call)\n  setActive(bool)\n"), std::string::npos);
 }
+
+TEST_F(CliTest, PlayHeadlessRunsTheFirstSceneAndEndsWithASummary) {
+    Result r = runZav("play --headless --seconds 1" + dir());
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out.rfind("info: playing headless (--headless)\n", 0), 0u) << r.out;
+    size_t last = r.out.rfind("\nsummary: frames=60 time=1");
+    EXPECT_NE(last, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.back(), '\n');
+}

@@ -94,6 +94,7 @@ TEST(ScriptTest, BadLinesNameFileAndLine) {
         {"at 1 call W ScriptTarget.Fly", "ScriptTarget has no operation \"Fly\""},
         {"at 1 call W ScriptTarget", "expected TYPE.NAME, got \"ScriptTarget\" (usage: call PATH TYPE.OPERATION [ARG])"},
         {"at 1 call W SceneObject.explode", "SceneObject has no operation \"explode\" (setActive, destroy)"},
+        {"at 1 call W SceneObject.setActive", "SceneObject.setActive needs true or false"},
         {"at 1 print W ScriptTarget.valeu", "ScriptTarget has no field \"valeu\""},
         {"at 1 print W", "usage: print PATH TYPE.FIELD, or print PATH active"},
         {"at 1 timescale -1", "the time scale cannot be negative"},
