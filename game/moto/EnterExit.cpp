@@ -1,0 +1,137 @@
+#include "game/moto/EnterExit.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/core/Registry.h"
+#include "engine/physics/RigidBody.h"
+#include "platform/moto/BikeFollowCamera.h"
+
+namespace zav {
+
+namespace {
+// The camera and the audio listener on its object go on and off together, so
+// exactly one of the two cameras hears the scene.
+void switchCamera(Camera& camera, bool on) {
+    camera.setEnabled(on);
+    if (auto* listener = camera.object().getComponent<AudioListener>()) listener->setEnabled(on);
+}
+
+Component* bikeController(SceneObject& bike) { return bike.getComponent("MotoController"); }
+}  // namespace
+
+void EnterExit::onStarted() {
+    if (!characterSelect) log::error("CharacterSelect não atribuído! Por favor, atribua no Inspector.");
+    if (!enterExitButton) log::warning("Botão Enter/Exit não atribuído! Por favor, atribua no Inspector.");
+}
+
+void EnterExit::ToggleEnterExit() {
+    if (!characterSelect) {
+        log::warning("CharacterSelect não foi atribuído. Operação cancelada.");
+        return;
+    }
+    if (isOnBike) ExitBike();
+    else EnterBike();
+    UpdateCanvasState();
+}
+
+void EnterExit::EnterBike() {
+    CharacterMotoSelect& chooser = *characterSelect;
+    int index = chooser.currentCharacterIndex;
+    bool riderExists = index >= 0 && index < static_cast<int>(chooser.characters.size());
+    currentCharacter = riderExists ? chooser.characters[index].character.get() : nullptr;
+    currentBike = chooser.GetSelectedControllableBike();
+    if (!currentCharacter || !currentBike) {
+        log::warning("Personagem ou moto não selecionados corretamente.");
+        return;
+    }
+    SceneObject& character = *currentCharacter;
+    SceneObject& bike = *currentBike;
+
+    character.transform().setParent(&bike.transform(), true);
+    character.setActive(false);
+
+    if (Component* controller = bikeController(bike)) controller->setEnabled(true);
+    if (auto* rb = bike.getComponent<RigidBody>()) rb->setKinematic(false);
+
+    if (characterCamera) switchCamera(*characterCamera, false);
+    if (bikeCamera) {
+        switchCamera(*bikeCamera, true);
+        if (auto* follow = bikeCamera->object().getComponent<BikeFollowCamera>()) follow->setEnabled(true);
+    }
+
+    isOnBike = true;
+    enableFixedUpdate = true;
+    UpdateExitButtonState();
+    log::info("Entrou na moto.");
+}
+
+void EnterExit::ExitBike() {
+    if (SceneObject* character = currentCharacter.get()) {
+        character->transform().setParent(nullptr, true);
+        character->setActive(true);
+        character->transform().setRotation(Quat::identity());
+    }
+    if (SceneObject* bike = currentBike.get()) {
+        if (Component* controller = bikeController(*bike)) controller->setEnabled(false);
+        if (auto* rb = bike->getComponent<RigidBody>()) rb->setKinematic(true);
+    }
+    if (characterCamera) switchCamera(*characterCamera, true);
+    if (bikeCamera) {
+        switchCamera(*bikeCamera, false);
+        if (auto* follow = bikeCamera->object().getComponent<BikeFollowCamera>()) follow->setEnabled(false);
+    }
+    isOnBike = false;
+    enableFixedUpdate = false;
+    log::info("Saiu da moto.");
+}
+
+void EnterExit::UpdateExitButtonState() {
+    if (!currentBike || !enterExitButton) return;
+    auto* rb = currentBike->getComponent<RigidBody>();
+    if (!rb) return;
+    float kmh = rb->velocity().magnitude() * 3.6f;
+    enterExitButton->object().setActive(isOnBike && kmh < 5.0f);
+}
+
+void EnterExit::UpdateCanvasState() {
+    if (CanvasPerson) CanvasPerson->setActive(!isOnBike);
+    if (CanvasMoto) CanvasMoto->setActive(isOnBike);
+}
+
+void EnterExit::onPhysicsStep() {
+    if (enableFixedUpdate) UpdateExitButtonState();
+}
+
+ZAV_COMPONENT(EnterExit) {
+    t.field("characterSelect", &EnterExit::characterSelect);
+    t.field("characterCamera", &EnterExit::characterCamera);
+    t.field("bikeCamera", &EnterExit::bikeCamera);
+    t.field("enterExitButton", &EnterExit::enterExitButton);
+    t.field("CanvasPerson", &EnterExit::CanvasPerson);
+    t.field("CanvasMoto", &EnterExit::CanvasMoto);
+    t.state("currentCharacter", &EnterExit::currentCharacter);
+    t.state("currentBike", &EnterExit::currentBike);
+    t.state("isOnBike", &EnterExit::isOnBike);
+    t.state("enableFixedUpdate", &EnterExit::enableFixedUpdate);
+    t.op("ToggleEnterExit", &EnterExit::ToggleEnterExit);
+    t.op("EnterBike", &EnterExit::EnterBike);
+    t.op("ExitBike", &EnterExit::ExitBike);
+    t.op("UpdateExitButtonState", &EnterExit::UpdateExitButtonState);
+    t.op("UpdateCanvasState", &EnterExit::UpdateCanvasState);
+}
+
+void DisableMotoController::onStarted() { callLater("DisableMotoControllerScript", 1.0f); }
+
+void DisableMotoController::DisableMotoControllerScript() {
+    Component* controller = object().getComponent("MotoController");
+    if (!controller) {
+        log::warning("MotoController não encontrado no Elemento.");
+        return;
+    }
+    controller->setEnabled(false);
+    log::info("MotoController desabilitado após 1 segundo.");
+}
+
+ZAV_COMPONENT(DisableMotoController) { t.op("DisableMotoControllerScript", &DisableMotoController::DisableMotoControllerScript); }
+
+}  // namespace zav
