@@ -129,12 +129,16 @@ void MotoController::onPhysicsStep() {
     const float steer = customSteerAxis * steerAngle.evaluate(speed);
     Vec3 bikeEuler = bike.eulerAngles();
 
-    // 1. Front wheel steering.
+    // 1. Front wheel steering. Setting the joint axis re-anchors the joint where the wheel stands
+    // now, which would make the solver's small sag under load permanent; so the joints are
+    // re-anchored only when the steering angle has moved.
+    const bool steered = steer != lastSteer_;
+    lastSteer_ = steer;
     motoGeometry.fPhysicsWheel->transform().setRotation(Quat::euler(bikeEuler.x, bikeEuler.y + steer, 0));
-    if (fPhysicsWheelConfigJoint) fPhysicsWheelConfigJoint->setAxis(Vec3::right());
+    if (fPhysicsWheelConfigJoint && steered) fPhysicsWheelConfigJoint->setAxis(Vec3::right());
     if (hasSecondaryWheel()) {
         motoGeometry.secondaryFPhysicsWheel->transform().setRotation(Quat::euler(bikeEuler.x, bikeEuler.y + steer, 0));
-        if (secondaryFPhysicsWheelConfigJoint) secondaryFPhysicsWheelConfigJoint->setAxis(Vec3::right());
+        if (secondaryFPhysicsWheelConfigJoint && steered) secondaryFPhysicsWheelConfigJoint->setAxis(Vec3::right());
     }
 
     // 2. Centre of mass: forward while the throttle pulls straight, less so high in the gear.
