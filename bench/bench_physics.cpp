@@ -1,0 +1,100 @@
+// Cost of one physics step: the bare backend, and a bike (a body on three jointed
+// wheels) among 200 static boxes, straight on the backend and through the
+// components of a World (which adds keeping transforms and fields in step).
+// "allocs/step" counts operator new; "solver allocs/step" the solver's heap use.
+#include <benchmark/benchmark.h>
+
+#include "bench/AllocCounter.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/ConfigurableJoint.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody.h"
+
+namespace {
+
+using namespace zav;
+
+constexpr float kStep = 0.02f;
+
+Vec3 boxPlace(int i) { return {float(i % 20) * 3.0f - 30.0f, 0.5f, float(i / 20) * 3.0f + 4.0f}; }
+Vec3 wheelPlace(int i) { return {i == 0 ? 0.0f : (i == 1 ? -0.4f : 0.4f), 0.35f, i == 0 ? 0.8f : -0.8f}; }
+
+struct Counters {
+    uint64_t news = bench::allocations.load();
+    uint64_t solver = PhysicsWorld::backendHeapStats().heapAllocations;
+    void report(benchmark::State& state) const {
+        double n = double(state.iterations());
+        state.counters["allocs/step"] = double(bench::allocations.load() - news) / n;
+        state.counters["solver allocs/step"] = double(PhysicsWorld::backendHeapStats().heapAllocations - solver) / n;
+    }
+};
+
+void BM_PhysicsStepEmpty(benchmark::State& state) {
+    PhysicsWorld w;
+    w.step(kStep);
+    Counters c;
+    for (auto _ : state) w.step(kStep);
+    c.report(state);
+}
+BENCHMARK(BM_PhysicsStepEmpty);
+
+void BM_PhysicsStepBikeAmongBoxes(benchmark::State& state) {
+    PhysicsWorld w;
+    w.createCollider({}, {BoxShape{{200, 1, 200}}, Pose{{0, -0.5f, 0}}});
+    for (int i = 0; i < 200; ++i) w.createCollider({}, {BoxShape{}, Pose{boxPlace(i)}});
+    BodyDesc d;
+    d.pose.position = {0, 0.75f, 0};
+    d.mass = 150;
+    BodyId frame = w.createBody(d);
+    w.createCollider(frame, {BoxShape{{0.4f, 0.4f, 1.6f}}});
+    for (int i = 0; i < 3; ++i) {
+        BodyDesc wd;
+        wd.pose.position = wheelPlace(i);
+        BodyId wheel = w.createBody(wd);
+        w.createCollider(wheel, {SphereShape{0.35f}});
+        w.createWheelJoint(wheel, frame);
+    }
+    for (int i = 0; i < 100; ++i) w.step(kStep);  // settled on its wheels
+    Counters c;
+    for (auto _ : state) {
+        w.step(kStep);
+        w.clearEvents();
+    }
+    c.report(state);
+}
+BENCHMARK(BM_PhysicsStepBikeAmongBoxes);
+
+void BM_PhysicsSceneStepBikeAmongBoxes(benchmark::State& state) {
+    World world;
+    world.time().fixedDelta = kStep;
+    SceneObject& ground = world.createObject("Ground");
+    ground.transform().localPosition = {0, -0.5f, 0};
+    ground.addComponent<BoxCollider>().size = {200, 1, 200};
+    SceneObject& city = world.createObject("City");
+    for (int i = 0; i < 200; ++i) {
+        SceneObject& b = world.createObject("Box", &city);
+        b.transform().localPosition = boxPlace(i);
+        b.addComponent<BoxCollider>();
+    }
+    SceneObject& bike = world.createObject("Bike");
+    bike.transform().localPosition = {0, 0.75f, 0};
+    auto& frame = bike.addComponent<RigidBody>();
+    frame.mass = 150;
+    bike.addComponent<BoxCollider>().size = {0.4f, 0.4f, 1.6f};
+    for (int i = 0; i < 3; ++i) {
+        SceneObject& wheel = world.createObject("Wheel", &bike);
+        wheel.transform().localPosition = wheelPlace(i) - Vec3{0, 0.75f, 0};
+        wheel.addComponent<RigidBody>();
+        wheel.addComponent<SphereCollider>().radius = 0.35f;
+        wheel.addComponent<ConfigurableJoint>().connectedBody = &frame;
+    }
+    for (int i = 0; i < 100; ++i) world.step(kStep);
+    Counters c;
+    for (auto _ : state) world.step(kStep);  // one frame of exactly one physics step
+    c.report(state);
+}
+BENCHMARK(BM_PhysicsSceneStepBikeAmongBoxes);
+
+}  // namespace
