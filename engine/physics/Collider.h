@@ -54,6 +54,18 @@ private:
         const PhysicMaterial* material = nullptr;
         bool failed = false;   // the shape could not be built; retried when it changes
         bool rebuild = false;
+        // The local placements from the object up to the root as last seen: while
+        // none of them changes, the collider has not moved (a cheap test for the
+        // many colliders that never do).
+        struct Placement {
+            const void* transform = nullptr;
+            Vec3 position;
+            Quat rotation;
+            Vec3 scale;
+        };
+        std::array<Placement, 8> chain{};
+        int chainLength = -1;
+        Vec3 scale{1, 1, 1};
         Link() = default;
         Link(const Link&) {}
         Link& operator=(const Link&) { return *this; }

@@ -43,6 +43,26 @@ Pose poseIn(const SceneObject& child, const SceneObject& ancestor) {
 
 bool samePose(const Pose& a, const Pose& b) { return a.position == b.position && a.rotation == b.rotation; }
 
+// Whether any local placement between the object and the root changed since the
+// last call (or the hierarchy did), noting the new ones.
+template <class Chain>
+bool placementChanged(const SceneObject& o, Chain& chain, int& length) {
+    bool changed = false;
+    int i = 0;
+    for (const Transform* t = &o.transform(); t; t = t->parent(), ++i) {
+        if (i >= int(chain.size())) return true;  // too deep to remember: always look again
+        auto& p = chain[size_t(i)];
+        if (p.transform != t || !(p.position == t->localPosition) || !(p.rotation == t->localRotation) ||
+            !(p.scale == t->localScale)) {
+            p = {t, t->localPosition, t->localRotation, t->localScale};
+            changed = true;
+        }
+    }
+    if (i != length) changed = true;
+    length = i;
+    return changed;
+}
+
 }  // namespace
 
 PhysicsScene& PhysicsScene::of(World& world) {
@@ -189,7 +209,8 @@ void PhysicsScene::placeCollider(Collider& c) {
     auto& l = c.link_;
     SceneObject& o = c.object();
     RigidBody* body = l.body.get();
-    Vec3 scale = o.transform().lossyScale();
+    placementChanged(o, l.chain, l.chainLength);
+    Vec3 scale = l.scale = o.transform().lossyScale();
     ColliderDesc d;
     d.pose = body ? poseIn(o, body->object()) : Pose{o.transform().position(), o.transform().rotation()};
     d.trigger = c.isTrigger;
@@ -290,7 +311,9 @@ void PhysicsScene::teleportIfMoved(RigidBody& rb) {
 void PhysicsScene::pushCollider(Collider& c) {
     auto& l = c.link_;
     SceneObject& o = c.object();
-    Vec3 scale = o.transform().lossyScale();
+    const bool moved = placementChanged(o, l.chain, l.chainLength);
+    if (moved) l.scale = o.transform().lossyScale();
+    const Vec3 scale = l.scale;
     Collider::Key key = c.key(scale);
     if (l.failed) {
         if (key == l.key && !l.rebuild) return;
@@ -318,6 +341,7 @@ void PhysicsScene::pushCollider(Collider& c) {
         l.material = c.material.get();
         backend_.setColliderMaterial(l.id, materialId(l.material));
     }
+    if (!moved) return;
     RigidBody* body = l.body.get();
     Pose pose = body ? (&body->object() == &o ? Pose{} : poseIn(o, body->object()))
                      : Pose{o.transform().position(), o.transform().rotation()};
