@@ -1,0 +1,229 @@
+#include "app/desktop/App.h"
+
+#include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+
+#include <cstdio>
+#include <ctime>
+#include <thread>
+
+#include "app/desktop/Notices.h"
+#include "engine/core/Application.h"
+#include "engine/scene/Project.h"
+#include "engine/scene/Scenes.h"
+
+namespace zav::desktop {
+
+namespace {
+constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+using Clock = std::chrono::steady_clock;
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+}  // namespace
+
+// Times the world's physics steps for the overlay, passing everything on.
+struct App::TimedPhysics : PhysicsHooks {
+    PhysicsHooks* inner = nullptr;
+    double seconds = 0;
+    void stepAndReport(float fixedDelta) override {
+        auto t0 = Clock::now();
+        inner->stepAndReport(fixedDelta);
+        seconds += desktop::seconds(Clock::now() - t0);
+    }
+    void objectDestroyed(SceneObject& o) override { inner->objectDestroyed(o); }
+};
+
+App::App(const AppOptions& o) : physicsTimer_(std::make_unique<TimedPhysics>()) {
+    window_ = std::make_unique<Window>(o.window);
+    pacing_ = o.pace.value_or(!window_->offscreen());
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    ImFont* font = nullptr;
+    if (std::FILE* f = std::fopen(kFontFile, "rb")) {
+        std::fclose(f);
+        // Large, so that big labels stay sharp; Latin-1 covers the game's Portuguese.
+        font = io.Fonts->AddFontFromFileTTF(kFontFile, 48.0f, nullptr, io.Fonts->GetGlyphRangesDefault());
+        io.Fonts->AddFontFromFileTTF(kFontFile, 15.0f, nullptr, io.Fonts->GetGlyphRangesDefault());
+    }
+    if (!font) {
+        warn(std::string("the font \"") + kFontFile + "\" cannot be loaded: labels are drawn in ImGui's own font");
+        io.Fonts->AddFontDefault();
+    }
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+
+    if (o.project) setContentFolder(o.project->folder);
+    textures_ = std::make_unique<Textures>();
+    renderer_ = std::make_unique<SceneRenderer>(o.project, *textures_);
+    uiDraw_ = std::make_unique<UiDraw>(*textures_, font);
+
+    world_ = std::make_unique<World>();
+    world_->time().fixedDelta = o.fixedDelta;
+    world_->random().setSeed(o.seed);
+    scenes_ = &Scenes::install(*world_, o.project ? *o.project : Project::minimal());
+    audio_ = static_cast<SdlAudio*>(&world_->addService<AudioBackend>(std::make_unique<SdlAudio>(o.audio)));
+    commands_ = std::make_unique<CommandRunner>(*world_);
+    nextFrame_ = Clock::now();
+}
+
+App::~App() {
+    world_.reset();  // components first: their sources release their voices
+    renderer_.reset();
+    textures_.reset();
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui::DestroyContext();
+}
+
+void App::loadScene(const std::filesystem::path& file) {
+    forgetWarnings();
+    scenes_->loadFile(file);
+}
+
+void App::pollEvents() {
+    int w = window_->width(), h = window_->height();
+    int points = 0, ph = 0;
+    SDL_GetWindowSize(window_->sdl(), &points, &ph);
+    float ppp = points > 0 ? static_cast<float>(w) / static_cast<float>(points) : 1.0f;
+    layout_.build(*world_, w, h);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) {
+            cli::ScriptCommand quit;
+            quit.kind = cli::CommandKind::Quit;
+            input_.commands().push_back(quit);
+            continue;
+        }
+        if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+            switch (e.key.keysym.scancode) {
+                case SDL_SCANCODE_F3: overlay_ = !overlay_; continue;
+                case SDL_SCANCODE_F11: window_->toggleFullscreen(); continue;
+                case SDL_SCANCODE_F12: screenshotKey_ = true; continue;
+                default: break;
+            }
+        }
+        input_.handle(e, layout_, ppp, w, h);
+    }
+}
+
+bool App::frame() {
+    auto t0 = Clock::now();
+    pollEvents();
+    input_.finishFrame(kFrameDelta);
+    input_.applyPointerState(world_->input(), layout_, window_->height());
+
+    world_->beforeFrame = [this] {
+        if (beforeCommands) beforeCommands();
+        for (const cli::ScriptCommand& c : input_.commands()) commands_->run(c, "window");
+        input_.commands().clear();
+    };
+    world_->afterFrame = [this] {
+        commands_->printPending(printLine ? printLine : [](const std::string& s) { std::printf("%s\n", s.c_str()); });
+        audio_->update(*world_);
+        draw();
+    };
+    PhysicsHooks* physics = world_->physics();
+    if (physics && physics != physicsTimer_.get()) {
+        physicsTimer_->inner = physics;
+        world_->setPhysics(physicsTimer_.get());
+    }
+    try {
+        world_->step(kFrameDelta);
+    } catch (...) {
+        if (world_->physics() == physicsTimer_.get()) world_->setPhysics(physicsTimer_->inner);
+        input_.commands().clear();
+        throw;
+    }
+    if (world_->physics() == physicsTimer_.get()) world_->setPhysics(physicsTimer_->inner);
+
+    bool quitting = Application::quitRequested();
+    if (keepPictures) picture_ = window_->readPixels();
+    if (screenshotKey_) {
+        screenshotKey_ = false;
+        std::filesystem::path file = screenshotName();
+        if (window_->saveScreenshot(file)) inform("screenshot saved: " + file.string());
+    }
+    if (screenshotAtEnd_ && !screenshotSaved_ && (lastFrame_ || quitting)) screenshotSaved_ = window_->saveScreenshot(*screenshotAtEnd_);
+    window_->swap();
+
+    // The overlay's figures.
+    statFrames_ += 1;
+    frameSeconds_ += seconds(Clock::now() - t0);
+    physicsSeconds_ += physicsTimer_->seconds;
+    physicsTimer_->seconds = 0;
+    if (pacing_) pace();
+    statClock_ += seconds(Clock::now() - t0);
+    if (statClock_ >= 0.5) {
+        shownFps_ = statFrames_ / statClock_;
+        shownFrameMs_ = 1000 * frameSeconds_ / statFrames_;
+        shownPhysicsMs_ = 1000 * physicsSeconds_ / statFrames_;
+        statClock_ = statFrames_ = frameSeconds_ = physicsSeconds_ = 0;
+    }
+
+    if (scenes_->hasPendingLoad()) forgetWarnings();
+    scenes_->applyPending();
+    return !quitting && !Application::quitRequested();
+}
+
+// One step of game time per drawn frame, at 60 frames a second: a slow machine
+// slows the game down instead of taking longer steps.
+void App::pace() {
+    nextFrame_ += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameDelta));
+    auto now = Clock::now();
+    if (nextFrame_ > now) std::this_thread::sleep_until(nextFrame_);
+    else if (now - nextFrame_ > std::chrono::milliseconds(50)) nextFrame_ = now;  // behind: start afresh
+}
+
+void App::draw() {
+    int w = window_->width(), h = window_->height();
+    renderer_->draw(*world_, w, h);
+
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(static_cast<float>(w), static_cast<float>(h));
+    io.DisplayFramebufferScale = ImVec2(1, 1);
+    io.DeltaTime = kFrameDelta;
+    ImGui::NewFrame();
+    layout_.build(*world_, w, h);
+    uiDraw_->draw(layout_, [this](const SceneObject& o) { return input_.isPressed(o); });
+    if (overlay_) drawOverlay();
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void App::drawOnly() {
+    draw();
+    window_->swap();
+}
+
+void App::drawOverlay() {
+    ImGuiIO& io = ImGui::GetIO();
+    if (io.Fonts->Fonts.Size > 1) ImGui::PushFont(io.Fonts->Fonts[1]);
+    ImGui::SetNextWindowPos(ImVec2(10, 10));
+    ImGui::SetNextWindowBgAlpha(0.6f);
+    ImGui::Begin("##overlay", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoSavedSettings);
+    const DrawStats& s = renderer_->stats();
+    ImGui::Text("%.0f frames/s", shownFps_);
+    ImGui::Text("frame %.2f ms", shownFrameMs_);
+    ImGui::Text("physics %.2f ms", shownPhysicsMs_);
+    ImGui::Text("draw calls %d (%d batches, %d renderers)", s.drawCalls, s.batches, s.instances);
+    ImGui::Text("objects %zu", world_->objectCount());
+    ImGui::Text("shadows %s", s.shadows ? "on" : "off");
+    ImGui::End();
+    if (io.Fonts->Fonts.Size > 1) ImGui::PopFont();
+}
+
+std::filesystem::path App::screenshotName() const {
+    std::time_t now = std::time(nullptr);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    std::filesystem::path folder = Application::dataFolder() / "screenshots";
+    std::filesystem::path file = folder / (std::string("zav-") + stamp + ".png");
+    for (int n = 2; std::filesystem::exists(file); ++n) file = folder / (std::string("zav-") + stamp + "-" + std::to_string(n) + ".png");
+    return file;
+}
+
+}  // namespace zav::desktop

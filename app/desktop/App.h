@@ -1,0 +1,117 @@
+#pragma once
+// The desktop player's frame loop around a World: the window, the input of the
+// frame (as commands, see Commands.h), one fixed 1/60 s step of game time per drawn
+// frame, the scene and its canvases drawn, sound, the overlay (F3), full screen
+// (F11) and screenshots (F12 into the data folder).
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/desktop/Audio.h"
+#include "app/desktop/Commands.h"
+#include "app/desktop/InputMapper.h"
+#include "app/desktop/SceneRenderer.h"
+#include "app/desktop/Textures.h"
+#include "app/desktop/UiDraw.h"
+#include "app/desktop/UiLayout.h"
+#include "app/desktop/Window.h"
+#include "engine/core/World.h"
+
+namespace zav {
+class Project;
+class Scenes;
+}  // namespace zav
+
+namespace zav::desktop {
+
+struct AppOptions {
+    WindowOptions window;
+    const Project* project = nullptr;  // null: a scene with no project
+    bool audio = true;                 // open the audio device
+    // Sleep to hold 60 frames a second when vsync does not; off for offscreen runs.
+    std::optional<bool> pace;
+    uint64_t seed = 1;
+    float fixedDelta = 0.02f;
+};
+
+class App {
+public:
+    static constexpr float kFrameDelta = 1.0f / 60.0f;
+
+    explicit App(const AppOptions& options);  // throws WindowError
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // Loads a scene file now (throws SceneError).
+    void loadScene(const std::filesystem::path& file);
+
+    // One frame: events, the frame's commands, one step, drawing, the pending scene load.
+    // False once the game has quit (the window closed, a quit command, the game's own).
+    bool frame();
+
+    // Saves the picture of the frame being drawn when it is the last one (see frame()).
+    void saveAtEnd(std::filesystem::path file) { screenshotAtEnd_ = std::move(file); }
+    // Marks the frame about to run as the run's last (for saveAtEnd).
+    void lastFrameComing() { lastFrame_ = true; }
+    bool screenshotSaved() const { return screenshotSaved_; }
+
+    // Inside the frame, before the window's own commands: the script's lines (Player.cpp).
+    std::function<void()> beforeCommands;
+    // The script's prints, one line each.
+    std::function<void(const std::string&)> printLine;
+
+    World& world() { return *world_; }
+    Scenes& scenes() { return *scenes_; }
+    Window& window() { return *window_; }
+    InputMapper& input() { return input_; }
+    CommandRunner& commands() { return *commands_; }
+    const UiLayout& layout() const { return layout_; }
+    const DrawStats& stats() const { return renderer_->stats(); }
+    SdlAudio* audio() const { return audio_; }
+    bool overlayShown() const { return overlay_; }
+    void showOverlay(bool on) { overlay_ = on; }
+    // The picture of the last drawn frame, top row first, RGBA (kept when keepPictures).
+    const std::vector<unsigned char>& picture() const { return picture_; }
+    bool keepPictures = false;
+
+    // Only drawing (the benchmark): the current world's frame drawn again, no step.
+    void drawOnly();
+
+private:
+    void pollEvents();
+    void draw();
+    void drawOverlay();
+    void pace();
+    std::filesystem::path screenshotName() const;
+
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<World> world_;
+    Scenes* scenes_ = nullptr;
+    SdlAudio* audio_ = nullptr;
+    std::unique_ptr<Textures> textures_;
+    std::unique_ptr<SceneRenderer> renderer_;
+    std::unique_ptr<UiDraw> uiDraw_;
+    std::unique_ptr<CommandRunner> commands_;
+    UiLayout layout_;
+    InputMapper input_;
+    struct TimedPhysics;
+    std::unique_ptr<TimedPhysics> physicsTimer_;
+    bool overlay_ = false;
+    bool pacing_ = true;
+    bool lastFrame_ = false;
+    bool screenshotSaved_ = false;
+    bool screenshotKey_ = false;
+    std::optional<std::filesystem::path> screenshotAtEnd_;
+    std::vector<unsigned char> picture_;
+    std::chrono::steady_clock::time_point nextFrame_;
+    // The overlay's figures, averaged over half a second.
+    double statClock_ = 0, statFrames_ = 0, frameSeconds_ = 0, physicsSeconds_ = 0;
+    double shownFps_ = 0, shownFrameMs_ = 0, shownPhysicsMs_ = 0;
+};
+
+}  // namespace zav::desktop

@@ -1,0 +1,76 @@
+#pragma once
+// What one camera sees, as a plain list: for every mesh renderer it draws, the mesh,
+// the material and the object's matrix. Sorted so that renderers sharing a mesh and a
+// material sit side by side: each such run is one instanced draw call.
+//
+// Collecting a frame allocates nothing once the lists have grown to the scene's size.
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+#include "app/desktop/Meshes.h"
+#include "engine/math/Mat4.h"
+
+namespace zav {
+class Camera;
+class MeshRenderer;
+class SceneObject;
+class TerrainCollider;
+class World;
+struct Material;
+}  // namespace zav
+
+namespace zav::desktop {
+
+// The meshes drawn so far: the built-in shapes first (their ids are the Shape values),
+// then one height-field mesh per terrain collider.
+class MeshLibrary {
+public:
+    MeshLibrary();
+    struct Entry {
+        MeshData data;
+        const TerrainCollider* terrain = nullptr;  // for height fields
+        uint64_t stamp = 0;                        // what the terrain looked like when built
+        uint32_t version = 0;                      // bumped when rebuilt (the GPU copy follows)
+    };
+    // The mesh a renderer draws, and whether it stands in for one we cannot make
+    // (an unknown name, a height field without a terrain): warns once.
+    uint32_t meshFor(const MeshRenderer& renderer, bool& standIn);
+    const std::vector<Entry>& meshes() const { return meshes_; }
+
+private:
+    uint32_t terrainMesh(const TerrainCollider& terrain);
+    std::vector<Entry> meshes_;
+};
+
+struct DrawItem {
+    uint32_t mesh = 0;
+    const Material* material = nullptr;
+    bool castShadows = true;
+    const SceneObject* object = nullptr;  // named in warnings about its material
+    Mat4 model;
+};
+
+struct DrawBatch {
+    uint32_t mesh = 0;
+    const Material* material = nullptr;
+    bool castShadows = true;
+    uint32_t first = 0, count = 0;  // a run of DrawList::items
+};
+
+class DrawList {
+public:
+    // Every enabled mesh renderer on an active object whose layer the camera draws
+    // (every one when camera is null), sorted and cut into batches.
+    void collect(const World& world, const Camera* camera, MeshLibrary& meshes);
+
+    std::vector<DrawItem> items;
+    std::vector<DrawBatch> batches;
+
+    // Drawn for renderers whose material or mesh is missing.
+    static const Material& standInMaterial();
+    static const Material& defaultMaterial();
+
+};
+
+}  // namespace zav::desktop

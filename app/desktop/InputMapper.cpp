@@ -1,0 +1,233 @@
+#include "app/desktop/InputMapper.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/desktop/UiLayout.h"
+#include "engine/core/Input.h"
+#include "engine/ui/Button.h"
+
+namespace zav::desktop {
+
+using cli::CommandKind;
+using cli::ScriptCommand;
+
+std::string keyName(const SDL_Keysym& k) {
+    SDL_Keycode c = k.sym;
+    if (c >= SDLK_a && c <= SDLK_z) return std::string(1, static_cast<char>('A' + (c - SDLK_a)));
+    if (c >= SDLK_0 && c <= SDLK_9) return std::string(1, static_cast<char>('0' + (c - SDLK_0)));
+    switch (k.scancode) {
+        case SDL_SCANCODE_RETURN: return "Return";
+        case SDL_SCANCODE_KP_ENTER: return "KeypadEnter";
+        case SDL_SCANCODE_ESCAPE: return "Escape";
+        case SDL_SCANCODE_SPACE: return "Space";
+        case SDL_SCANCODE_TAB: return "Tab";
+        case SDL_SCANCODE_BACKSPACE: return "Backspace";
+        case SDL_SCANCODE_LSHIFT: return "LeftShift";
+        case SDL_SCANCODE_RSHIFT: return "RightShift";
+        case SDL_SCANCODE_LCTRL: return "LeftControl";
+        case SDL_SCANCODE_RCTRL: return "RightControl";
+        case SDL_SCANCODE_LALT: return "LeftAlt";
+        case SDL_SCANCODE_RALT: return "RightAlt";
+        case SDL_SCANCODE_UP: return "UpArrow";
+        case SDL_SCANCODE_DOWN: return "DownArrow";
+        case SDL_SCANCODE_LEFT: return "LeftArrow";
+        case SDL_SCANCODE_RIGHT: return "RightArrow";
+        default: break;
+    }
+    if (k.scancode >= SDL_SCANCODE_F1 && k.scancode <= SDL_SCANCODE_F12) {
+        int n = 1 + (k.scancode - SDL_SCANCODE_F1);
+        if (n == 3 || n == 11 || n == 12) return {};  // the overlay, full screen, screenshot
+        return "F" + std::to_string(n);
+    }
+    return {};
+}
+
+InputMapper::InputMapper() { commands_.reserve(64); }
+
+InputMapper::~InputMapper() {
+    for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+}
+
+void InputMapper::emit(CommandKind kind, std::string nameOrPath) {
+    ScriptCommand c;
+    c.kind = kind;
+    if (kind == CommandKind::KeyDown || kind == CommandKind::KeyUp || kind == CommandKind::Axis) c.name = std::move(nameOrPath);
+    else c.path = std::move(nameOrPath);
+    commands_.push_back(std::move(c));
+}
+
+void InputMapper::key(const std::string& name, bool down) {
+    auto it = held_.find(name);
+    bool was = it != held_.end() && it->second;
+    if (was == down) return;
+    held_[name] = down;
+    emit(down ? CommandKind::KeyDown : CommandKind::KeyUp, name);
+}
+
+void InputMapper::pointerPress(int pointer, float x, float y, const UiLayout& layout) {
+    UiHit h = layout.hit({x, y});
+    if (!h.target) return;
+    if (h.pointer) emit(CommandKind::PointerDown, h.target->path());
+    if (h.button && h.button->canClick()) pressed_[pointer] = Ref<SceneObject>(h.target);
+}
+
+void InputMapper::pointerRelease(int pointer, float x, float y, const UiLayout& layout) {
+    UiHit h = layout.hit({x, y});
+    Ref<SceneObject> was;
+    if (auto it = pressed_.find(pointer); it != pressed_.end()) {
+        was = it->second;
+        pressed_.erase(it);
+    }
+    if (!h.target) return;
+    if (h.pointer) emit(CommandKind::PointerUp, h.target->path());
+    if (h.button && was && was.get() == h.target && h.button->canClick()) emit(CommandKind::Click, h.target->path());
+}
+
+void InputMapper::controllerButton(SDL_GameControllerButton button, bool down) {
+    const char* name = nullptr;
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A: name = "Return"; break;
+        case SDL_CONTROLLER_BUTTON_Y: name = "R"; break;
+        case SDL_CONTROLLER_BUTTON_X: name = "D"; break;
+        case SDL_CONTROLLER_BUTTON_B: name = "Escape"; break;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: name = "LeftShift"; break;
+        default: return;
+    }
+    key(name, down);
+}
+
+void InputMapper::handle(const SDL_Event& e, const UiLayout& layout, float ppp, int width, int height) {
+    switch (e.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (e.key.repeat) return;
+            std::string name = keyName(e.key.keysym);
+            if (!name.empty()) key(name, e.type == SDL_KEYDOWN);
+            return;
+        }
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) return;
+            mouse_[0] = static_cast<float>(e.motion.x) * ppp;
+            mouse_[1] = static_cast<float>(e.motion.y) * ppp;
+            motion_[0] += static_cast<float>(e.motion.xrel);
+            motion_[1] -= static_cast<float>(e.motion.yrel);  // up is positive for the game
+            return;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (e.button.which == SDL_TOUCH_MOUSEID) return;
+            bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            mouse_[0] = static_cast<float>(e.button.x) * ppp;
+            mouse_[1] = static_cast<float>(e.button.y) * ppp;
+            int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+            if (b >= 0) mouseButtons_[b] = down;
+            if (b != 0) return;
+            if (down) pointerPress(-1, mouse_[0], mouse_[1], layout);
+            else pointerRelease(-1, mouse_[0], mouse_[1], layout);
+            return;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            float x = e.tfinger.x * static_cast<float>(width), y = e.tfinger.y * static_cast<float>(height);
+            ScriptCommand c;
+            c.kind = CommandKind::Touch;
+            c.phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began : e.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
+            c.position = {x, static_cast<float>(height) - y};
+            c.delta = {e.tfinger.dx * static_cast<float>(width), -e.tfinger.dy * static_cast<float>(height)};
+            commands_.push_back(c);
+            int finger = static_cast<int>(e.tfinger.fingerId & 0x7fffffff);
+            if (e.type == SDL_FINGERDOWN) pointerPress(finger, x, y, layout);
+            else if (e.type == SDL_FINGERUP) pointerRelease(finger, x, y, layout);
+            return;
+        }
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
+                pads_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
+            return;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (auto it = pads_.find(e.cdevice.which); it != pads_.end()) {
+                SDL_GameControllerClose(it->second);
+                pads_.erase(it);
+            }
+            return;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            controllerButton(static_cast<SDL_GameControllerButton>(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN);
+            return;
+        default: return;
+    }
+}
+
+float InputMapper::padAxis(int which) const {
+    auto norm = [](Sint16 v) {
+        float f = std::clamp(static_cast<float>(v) / 32767.0f, -1.0f, 1.0f);
+        if (std::fabs(f) < kStickDeadZone) return 0.0f;
+        return std::copysign((std::fabs(f) - kStickDeadZone) / (1 - kStickDeadZone), f);
+    };
+    float best = 0;
+    for (auto& [id, pad] : pads_) {
+        float v;
+        if (which == 0) {
+            v = norm(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX));
+        } else {
+            float stick = -norm(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY));
+            float triggers = norm(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT)) -
+                             norm(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+            v = std::fabs(triggers) > std::fabs(stick) ? triggers : stick;
+        }
+        if (std::fabs(v) > std::fabs(best)) best = v;
+    }
+    return best;
+}
+
+void InputMapper::finishFrame(float dt) {
+    auto heldKey = [&](const char* n) {
+        auto it = held_.find(n);
+        return it != held_.end() && it->second;
+    };
+    const float target[2] = {
+        static_cast<float>((heldKey("RightArrow") || heldKey("D")) - (heldKey("LeftArrow") || heldKey("A"))),
+        static_cast<float>((heldKey("UpArrow") || heldKey("W")) - (heldKey("DownArrow") || heldKey("S"))),
+    };
+    static const char* const names[2] = {"Horizontal", "Vertical"};
+    for (int i = 0; i < 2; ++i) {
+        float& v = keyboardAxis_[i];
+        if (target[i] != 0 && v * target[i] < 0) v = 0;  // turning back starts from the middle
+        float step = kAxisRate * dt;
+        if (std::fabs(target[i] - v) <= step) v = target[i];
+        else v += target[i] > v ? step : -step;
+        float pad = padAxis(i);
+        float value = std::fabs(pad) > std::fabs(v) ? pad : v;
+        if (value != sent_[i]) {
+            ScriptCommand c;
+            c.kind = CommandKind::Axis;
+            c.name = names[i];
+            c.value = value;
+            commands_.push_back(c);
+            sent_[i] = value;
+        }
+    }
+    if (motion_[0] != 0 || motion_[1] != 0) {
+        ScriptCommand c;
+        c.kind = CommandKind::Mouse;
+        c.position = {motion_[0], motion_[1]};
+        commands_.push_back(c);
+        motion_[0] = motion_[1] = 0;
+    }
+}
+
+void InputMapper::applyPointerState(Input& input, const UiLayout& layout, int height) const {
+    input.setMousePosition({mouse_[0], static_cast<float>(height) - mouse_[1]});
+    for (int b = 0; b < 3; ++b)
+        if (input.mouseButton(b) != mouseButtons_[b]) input.setMouseButton(b, mouseButtons_[b]);
+    input.setPointerOverUI(layout.hit({mouse_[0], mouse_[1]}).overUI);
+}
+
+bool InputMapper::isPressed(const SceneObject& object) const {
+    for (auto& [pointer, ref] : pressed_)
+        if (ref.get() == &object) return true;
+    return false;
+}
+
+}  // namespace zav::desktop

@@ -1,0 +1,193 @@
+#include "app/desktop/Player.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/cli/Script.h"
+#include "app/desktop/App.h"
+#include "app/desktop/Notices.h"
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/Preferences.h"
+#include "engine/core/Registry.h"
+#include "engine/scene/Project.h"
+#include "engine/scene/SceneLoader.h"
+#include "game/economy/SaveSystem.h"
+
+namespace zav::desktop {
+
+namespace {
+
+// The script's lines that are due this frame, in script order (as the headless runner).
+class ScriptFeed {
+public:
+    ScriptFeed(const cli::Script& script, CommandRunner& runner, const World& world)
+        : script_(script), runner_(runner), world_(world), done_(script.lines.size(), false) {}
+    void step() {
+        const Time& time = world_.time();
+        for (size_t i = 0; i < script_.lines.size(); ++i) {
+            if (done_[i]) continue;
+            const cli::ScriptLine& l = script_.lines[i];
+            bool due = l.byFrame ? time.frameCount >= l.frame : time.time + 1e-7 >= l.seconds;
+            if (!due) continue;
+            done_[i] = true;
+            runner_.run(l.command, script_.file + ":" + std::to_string(l.line));
+        }
+    }
+
+private:
+    const cli::Script& script_;
+    CommandRunner& runner_;
+    const World& world_;
+    std::vector<bool> done_;
+};
+
+std::string formatSeconds(double t) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.3f", t);
+    std::string s = buf;
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s == "-0" ? "0" : s;
+}
+
+}  // namespace
+
+int play(const PlayerRun& run, const std::function<void(std::string_view)>& out) {
+    auto error = [&](const std::string& what) {
+        out("error: " + what);
+        return 1;
+    };
+    cli::Script script;
+    if (run.script) {
+        try {
+            script = cli::readScript(*run.script);
+        } catch (const cli::ScriptError& e) {
+            return error(e.what());
+        }
+    }
+
+    // Fresh process-wide state, as for a headless run, so that a replay starts alike.
+    if (run.dataDir) Application::setDataFolder(*run.dataDir);
+    Application::resetQuit();
+    Preferences::reload();
+    SaveSystem::resetForTests();
+
+    int sink = Log::addSink([&out](LogLevel level, std::string_view text) {
+        std::string line(levelName(level));
+        line += ": ";
+        line += text;
+        out(line);
+    });
+    struct SinkGuard {
+        int id;
+        ~SinkGuard() { Log::removeSink(id); }
+    } guard{sink};
+
+    AppOptions o;
+    o.window.width = run.width;
+    o.window.height = run.height;
+    o.window.fullscreen = run.fullscreen;
+    o.project = run.project;
+    o.audio = run.audio;
+    o.pace = run.pace;
+    o.seed = run.seed;
+    std::unique_ptr<App> app;
+    try {
+        app = std::make_unique<App>(o);
+    } catch (const WindowError& e) {
+        return error(e.what());
+    } catch (const std::exception& e) {
+        return error(std::string("cannot start the desktop player: ") + e.what());
+    }
+
+    std::unique_ptr<Recorder> recorder;
+    if (run.record) {
+        try {
+            recorder = std::make_unique<Recorder>(run.record->string());
+        } catch (const std::exception& e) {
+            return error(e.what());
+        }
+        app->commands().onRun = [&](int64_t frame, const cli::ScriptCommand& c) { recorder->add(frame, c); };
+    }
+    ScriptFeed feed(script, app->commands(), app->world());
+    app->beforeCommands = [&] { feed.step(); };
+    app->printLine = [&](const std::string& line) { out(line); };
+    if (run.screenshot) app->saveAtEnd(*run.screenshot);
+
+    int code = 0;
+    int64_t done = 0;
+    try {
+        app->loadScene(run.scene);
+        while (!run.frames || done < *run.frames) {
+            if (run.frames && done + 1 == *run.frames) app->lastFrameComing();
+            ++done;
+            if (!app->frame()) break;
+        }
+    } catch (const CommandError& e) {
+        code = error(e.what());
+    } catch (const SceneError& e) {
+        code = error(e.what());
+    }
+    if (recorder) {
+        // The session's end, so that a replay stops on the same frame.
+        if (code == 0 && !app->commands().quitRequested()) {
+            cli::ScriptCommand quit;
+            quit.kind = cli::CommandKind::Quit;
+            recorder->add(app->world().time().frameCount, quit);
+        }
+        recorder->flush();
+    }
+    if (run.screenshot && !app->screenshotSaved() && code == 0) code = error("no picture was saved to \"" + run.screenshot->string() + "\"");
+    if (code == 0) {
+        std::string summary = "summary: frames=" + std::to_string(app->world().time().frameCount) + " time=" + formatSeconds(app->world().time().time);
+        const Component* wallet = app->world().findFirst("ManagerCoin", true);
+        std::string value;
+        if (wallet && printField(*wallet, "carteira", value)) summary += " coins=" + value;
+        app.reset();
+        out(summary);
+    }
+    return code;
+}
+
+namespace {
+// Options that the command line may or may not carry yet.
+template <class O>
+void readOptional(const O& o, PlayerRun& r) {
+    if constexpr (requires { o.record; }) {
+        if (o.record) r.record = *o.record;
+    }
+    if constexpr (requires { o.frames; }) {
+        if (o.frames) r.frames = *o.frames;
+    }
+    if constexpr (requires { o.fullscreen; }) r.fullscreen = o.fullscreen;
+    if constexpr (requires { o.windowWidth; o.windowHeight; }) {
+        r.width = o.windowWidth;
+        r.height = o.windowHeight;
+    }
+}
+}  // namespace
+
+int playOnDesktop(const cli::PlayOptions& options) {
+    PlayerRun r;
+    r.project = options.project;
+    r.scene = options.scene;
+    r.script = options.script;
+    r.screenshot = options.screenshot;
+    r.dataDir = options.dataDir;
+    r.seed = options.seed;
+    // A player in a real window plays until closing it; offscreen, nobody can close it.
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    bool offscreen = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (offscreen || options.screenshot) r.frames = static_cast<int64_t>(std::ceil(options.seconds * 60.0 - 1e-6));
+    readOptional(options, r);
+    return play(r, [](std::string_view line) {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    });
+}
+
+}  // namespace zav::desktop

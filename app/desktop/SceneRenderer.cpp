@@ -1,0 +1,457 @@
+#include "app/desktop/SceneRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/Application.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/scene/Project.h"
+
+namespace zav::desktop {
+
+namespace {
+
+const char* kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in mat4 aModel;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vShadow;
+void main() {
+    vec4 world = aModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = transpose(inverse(mat3(aModel))) * aNormal;
+    vUv = aUv;
+    vShadow = uLightViewProj * world;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* kLitFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vShadow;
+out vec4 outColor;
+uniform vec4 uColor;
+uniform int uUseTexture;
+uniform sampler2D uTexture;
+uniform vec2 uTexOffset;
+uniform vec2 uTexScale;
+uniform vec3 uEmission;
+uniform float uGloss;
+uniform vec3 uCameraPos;
+uniform vec3 uAmbient;
+uniform int uHasSun;
+uniform vec3 uSunDir;    // the way the sunlight travels
+uniform vec3 uSunColor;  // colour times intensity
+uniform int uShadows;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowTexel;
+uniform int uLightCount;
+uniform vec3 uLightPos[8];
+uniform vec3 uLightDir[8];
+uniform vec3 uLightColor[8];
+uniform float uLightRange[8];
+uniform float uLightCos[8];  // cosine of half the spot angle; -2 for point lights
+uniform vec3 uFogColor;
+uniform float uFogFar;
+
+float sunShadow(vec3 n) {
+    if (uShadows == 0) return 1.0;
+    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float bias = 0.0015 + 0.003 * (1.0 - abs(dot(n, -uSunDir)));
+    float lit = 0.0;
+    for (int x = -1; x <= 1; x += 2)
+        for (int y = -1; y <= 1; y += 2)
+            lit += texture(uShadowMap, vec3(p.xy + vec2(x, y) * 0.5 * uShadowTexel, p.z - bias));
+    return lit * 0.25;
+}
+
+void main() {
+    vec4 base = uColor;
+    if (uUseTexture != 0) base *= texture(uTexture, vUv * uTexScale + uTexOffset);
+    vec3 n = normalize(vNormal);
+    vec3 view = normalize(uCameraPos - vWorld);
+    vec3 light = uAmbient;
+    vec3 spec = vec3(0.0);
+    if (uHasSun != 0) {
+        vec3 l = -uSunDir;
+        float d = max(dot(n, l), 0.0);
+        float s = sunShadow(n);
+        light += uSunColor * d * s;
+        spec += uSunColor * s * pow(max(dot(n, normalize(l + view)), 0.0), 32.0) * uGloss;
+    }
+    for (int i = 0; i < uLightCount; ++i) {
+        vec3 to = uLightPos[i] - vWorld;
+        float dist = length(to);
+        if (dist >= uLightRange[i]) continue;
+        vec3 l = to / max(dist, 1e-4);
+        float fall = 1.0 - dist / uLightRange[i];
+        fall *= fall;
+        if (uLightCos[i] > -1.5) {
+            float c = dot(-l, uLightDir[i]);
+            fall *= smoothstep(uLightCos[i], mix(uLightCos[i], 1.0, 0.25), c);
+        }
+        light += uLightColor[i] * max(dot(n, l), 0.0) * fall;
+    }
+    vec3 color = base.rgb * light + spec + uEmission;
+    float fog = clamp((length(uCameraPos - vWorld) / uFogFar - 0.55) / 0.45, 0.0, 1.0);
+    outColor = vec4(mix(color, uFogColor, fog * fog), base.a);
+}
+)";
+
+const char* kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in mat4 aModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * aModel * vec4(aPosition, 1.0); }
+)";
+
+const char* kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+// A triangle over the whole picture; each pixel's view direction picks the sky colour.
+const char* kSkyVertex = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 0.999999, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(#version 330 core
+in vec2 vNdc;
+out vec4 outColor;
+uniform mat4 uInvViewProj;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+void main() {
+    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    float up = clamp(dir.y, 0.0, 1.0);
+    vec3 c = mix(uHorizon, uTop, pow(up, 0.6));
+    if (dir.y < 0.0) c = uHorizon * (1.0 + dir.y * 0.35);
+    outColor = vec4(c, 1.0);
+}
+)";
+
+struct LitUniforms {
+    GLint viewProj, lightViewProj, color, useTexture, texture, texOffset, texScale, emission, gloss, cameraPos, ambient, hasSun, sunDir,
+        sunColor, shadows, shadowMap, shadowTexel, lightCount, lightPos, lightDir, lightColor, lightRange, lightCos, fogColor, fogFar;
+};
+LitUniforms litU;
+GLint depthViewProj, skyInvViewProj, skyTopU, skyHorizonU;
+
+Vec3 rgb(const Color& c, float k = 1) { return {c.r * k, c.g * k, c.b * k}; }
+
+}  // namespace
+
+SceneRenderer::SceneRenderer(const Project* project, Textures& textures) : project_(project), textures_(textures) {
+    lit_ = gl::program(kLitVertex, kLitFragment, "lit");
+    depth_ = gl::program(kDepthVertex, kDepthFragment, "shadow depth");
+    sky_ = gl::program(kSkyVertex, kSkyFragment, "sky");
+    auto u = [&](const char* n) { return gl::uniform(lit_, n); };
+    litU = {u("uViewProj"), u("uLightViewProj"), u("uColor"), u("uUseTexture"), u("uTexture"), u("uTexOffset"), u("uTexScale"),
+            u("uEmission"), u("uGloss"), u("uCameraPos"), u("uAmbient"), u("uHasSun"), u("uSunDir"), u("uSunColor"), u("uShadows"),
+            u("uShadowMap"), u("uShadowTexel"), u("uLightCount"), u("uLightPos"), u("uLightDir"), u("uLightColor"), u("uLightRange"),
+            u("uLightCos"), u("uFogColor"), u("uFogFar")};
+    depthViewProj = gl::uniform(depth_, "uLightViewProj");
+    skyInvViewProj = gl::uniform(sky_, "uInvViewProj");
+    skyTopU = gl::uniform(sky_, "uTop");
+    skyHorizonU = gl::uniform(sky_, "uHorizon");
+    glGenVertexArrays(1, &skyVao_);
+    glGenBuffers(1, &instanceVbo_);
+    staging_.reserve(16 * 1024);
+}
+
+SceneRenderer::~SceneRenderer() {
+    for (GpuMesh& m : gpu_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ebo);
+    }
+    glDeleteBuffers(1, &instanceVbo_);
+    glDeleteVertexArrays(1, &skyVao_);
+    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+    glDeleteProgram(lit_);
+    glDeleteProgram(depth_);
+    glDeleteProgram(sky_);
+}
+
+void SceneRenderer::syncMeshes() {
+    const auto& meshes = meshes_.meshes();
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        if (i == gpu_.size()) {
+            GpuMesh g;
+            glGenVertexArrays(1, &g.vao);
+            glGenBuffers(1, &g.vbo);
+            glGenBuffers(1, &g.ebo);
+            g.version = meshes[i].version + 1;  // forces the upload below
+            gpu_.push_back(g);
+        }
+        GpuMesh& g = gpu_[i];
+        if (g.version == meshes[i].version) continue;
+        const MeshData& d = meshes[i].data;
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertices.size() * sizeof(Vertex)), d.vertices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(uint32_t)), d.indices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        for (int c = 0; c < 4; ++c) {
+            glEnableVertexAttribArray(static_cast<GLuint>(3 + c));
+            glVertexAttribDivisor(static_cast<GLuint>(3 + c), 1);
+        }
+        g.indexCount = static_cast<GLsizei>(d.indices.size());
+        g.version = meshes[i].version;
+    }
+    glBindVertexArray(0);
+}
+
+void SceneRenderer::uploadInstances(const DrawList& list) {
+    staging_.resize(list.items.size() * 16);
+    for (size_t i = 0; i < list.items.size(); ++i) std::memcpy(&staging_[i * 16], list.items[i].model.m, 16 * sizeof(float));
+    size_t bytes = staging_.size() * sizeof(float);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    if (bytes > instanceCapacity_) {
+        instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+    }
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), staging_.data());
+}
+
+// GL 3.3 has no base instance: the batch's matrices are found by moving the attribute's start.
+void SceneRenderer::bindInstances(const GpuMesh& mesh, uint32_t first) {
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    for (int c = 0; c < 4; ++c)
+        glVertexAttribPointer(static_cast<GLuint>(3 + c), 4, GL_FLOAT, GL_FALSE, 16 * sizeof(float),
+                              reinterpret_cast<void*>(static_cast<uintptr_t>(first) * 16 * sizeof(float) + static_cast<uintptr_t>(c) * 4 * sizeof(float)));
+}
+
+void SceneRenderer::ensureShadowMap(int size) {
+    if (size == shadowSize_) return;
+    if (!shadowTex_) glGenTextures(1, &shadowTex_);
+    if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    shadowSize_ = size;
+}
+
+void SceneRenderer::drawShadowMap(const World&, const DrawList& list, const float* lightViewProj, int size) {
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    ensureShadowMap(size);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, size, size);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glUseProgram(depth_);
+    glUniformMatrix4fv(depthViewProj, 1, GL_FALSE, lightViewProj);
+    for (const DrawBatch& b : list.batches) {
+        if (!b.castShadows || b.material->color.a < 0.5f) continue;
+        bindInstances(gpu_[b.mesh], b.first);
+        glDrawElementsInstanced(GL_TRIANGLES, gpu_[b.mesh].indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
+        ++stats_.drawCalls;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+}
+
+void SceneRenderer::draw(const World& world, int width, int height) {
+    stats_ = {};
+    glViewport(0, 0, width, height);
+    const Camera* camera = Camera::findCurrent(world);
+    if (!camera) {
+        glClearColor(0.08f, 0.08f, 0.09f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+    Mat4 viewProj = camera->projectionMatrix(aspect) * camera->viewMatrix();
+    Vec3 eye = camera->transform().position();
+
+    list_.collect(world, camera, meshes_);
+    syncMeshes();
+    uploadInstances(list_);
+
+    // The sun and the other lights.
+    const Light* sun = nullptr;
+    int lightCount = 0;
+    float lightPos[3 * kMaxLights], lightDir[3 * kMaxLights], lightColor[3 * kMaxLights], lightRange[kMaxLights], lightCos[kMaxLights];
+    for (const auto& o : world.objects()) {
+        if (o->isDestroyed() || !o->activeInHierarchy()) continue;
+        for (const auto& c : o->components()) {
+            auto* l = dynamic_cast<const Light*>(c.get());
+            if (!l || !l->isActiveAndEnabled()) continue;
+            if (l->type == LightType::Directional) {
+                if (!sun) sun = l;
+                continue;
+            }
+            if (lightCount == kMaxLights) continue;
+            Vec3 p = o->transform().position(), d = o->transform().forward();
+            Vec3 col = rgb(l->color, l->intensity);
+            std::memcpy(&lightPos[3 * lightCount], &p, sizeof p);
+            std::memcpy(&lightDir[3 * lightCount], &d, sizeof d);
+            std::memcpy(&lightColor[3 * lightCount], &col, sizeof col);
+            lightRange[lightCount] = std::max(l->range, 1e-3f);
+            lightCos[lightCount] = l->type == LightType::Spot ? std::cos(l->spotAngle * 0.5f * 3.14159265f / 180.0f) : -2.0f;
+            ++lightCount;
+        }
+    }
+
+    // Shadows from the sun, in a box around the camera as far as the quality allows.
+    Mat4 lightViewProj;
+    bool shadows = sun && Application::shadowsEnabled();
+    if (shadows) {
+        int size = 1024;
+        float reach = 50;
+        if (project_ && !project_->quality.empty()) {
+            const auto& q = project_->quality[static_cast<size_t>(std::clamp(Application::qualityLevel(), 0, static_cast<int>(project_->quality.size()) - 1))];
+            size = std::clamp(q.shadowMapSize, 64, 8192);
+            reach = std::max(q.shadowDistance, 1.0f);
+        }
+        Vec3 dir = sun->transform().forward().normalized();
+        Vec3 center = eye + camera->transform().forward() * (reach * 0.5f);
+        // Whole texels, so that the shadows' edges do not crawl as the camera moves.
+        float texel = 2 * reach / static_cast<float>(size);
+        Vec3 up = std::fabs(dir.y) > 0.99f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
+        Mat4 view = Mat4::lookAt(center - dir * (reach * 2), center, up);
+        Vec3 c = view.transformPoint(center);
+        c.x = std::floor(c.x / texel) * texel;
+        c.y = std::floor(c.y / texel) * texel;
+        Mat4 proj = Mat4::orthographic(c.x - reach, c.x + reach, c.y - reach, c.y + reach, 0.1f, reach * 4);
+        lightViewProj = proj * view;
+        glEnable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CW);
+        glCullFace(GL_FRONT);  // back faces into the map: less acne on lit sides
+        drawShadowMap(world, list_, lightViewProj.m, size);
+        glCullFace(GL_BACK);
+        glViewport(0, 0, width, height);
+        stats_.shadows = true;
+    }
+
+    // The sky or the clear colour.
+    Color fog = camera->clearFlags == CameraClear::Sky ? skyHorizon : camera->clearColor;
+    glClearColor(fog.r, fog.g, fog.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (camera->clearFlags == CameraClear::Sky) {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glUseProgram(sky_);
+        Mat4 inv = viewProj.inverse();
+        glUniformMatrix4fv(skyInvViewProj, 1, GL_FALSE, inv.m);
+        glUniform3f(skyTopU, skyTop.r, skyTop.g, skyTop.b);
+        glUniform3f(skyHorizonU, skyHorizon.r, skyHorizon.g, skyHorizon.b);
+        glBindVertexArray(skyVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats_.drawCalls;
+    }
+
+    // The scene: opaque batches first, then the see-through ones over them.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    glUseProgram(lit_);
+    glUniformMatrix4fv(litU.viewProj, 1, GL_FALSE, viewProj.m);
+    glUniformMatrix4fv(litU.lightViewProj, 1, GL_FALSE, lightViewProj.m);
+    glUniform3f(litU.cameraPos, eye.x, eye.y, eye.z);
+    Vec3 ambient = rgb(lerp(skyHorizon, skyTop, 0.5f), 0.42f);
+    glUniform3f(litU.ambient, ambient.x, ambient.y, ambient.z);
+    glUniform1i(litU.hasSun, sun ? 1 : 0);
+    if (sun) {
+        Vec3 d = sun->transform().forward().normalized();
+        Vec3 c = rgb(sun->color, sun->intensity);
+        glUniform3f(litU.sunDir, d.x, d.y, d.z);
+        glUniform3f(litU.sunColor, c.x, c.y, c.z);
+    }
+    glUniform1i(litU.shadows, shadows ? 1 : 0);
+    glUniform1i(litU.texture, 0);
+    glUniform1i(litU.shadowMap, 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex_ : 0);
+    glActiveTexture(GL_TEXTURE0);
+    glUniform1f(litU.shadowTexel, shadowSize_ ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
+    glUniform1i(litU.lightCount, lightCount);
+    if (lightCount) {
+        glUniform3fv(litU.lightPos, lightCount, lightPos);
+        glUniform3fv(litU.lightDir, lightCount, lightDir);
+        glUniform3fv(litU.lightColor, lightCount, lightColor);
+        glUniform1fv(litU.lightRange, lightCount, lightRange);
+        glUniform1fv(litU.lightCos, lightCount, lightCos);
+    }
+    glUniform3f(litU.fogColor, fog.r, fog.g, fog.b);
+    glUniform1f(litU.fogFar, std::max(camera->farClip, 1.0f));
+
+    for (int pass = 0; pass < 2; ++pass) {
+        bool seeThrough = pass == 1;
+        if (seeThrough) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+        }
+        for (const DrawBatch& b : list_.batches) {
+            const Material& m = *b.material;
+            if ((m.color.a < 0.999f) != seeThrough) continue;
+            GLuint tex = m.mainTexture.empty() ? 0 : textures_.get(m.mainTexture, &m, "texture", list_.items[b.first].object);
+            Color c = m.color;
+            if (!m.mainTexture.empty() && !tex) c = Color{1, 0, 1, m.color.a};  // the missing texture's stand-in
+            glUniform4f(litU.color, c.r, c.g, c.b, c.a);
+            glUniform1i(litU.useTexture, tex ? 1 : 0);
+            glBindTexture(GL_TEXTURE_2D, tex);
+            glUniform2f(litU.texOffset, m.mainTextureOffset.x, m.mainTextureOffset.y);
+            glUniform2f(litU.texScale, m.mainTextureScale.x, m.mainTextureScale.y);
+            Vec3 e = m.emission ? rgb(m.emissionColor) : Vec3{};
+            glUniform3f(litU.emission, e.x, e.y, e.z);
+            glUniform1f(litU.gloss, m.getFloat("_Glossiness"));
+            bindInstances(gpu_[b.mesh], b.first);
+            glDrawElementsInstanced(GL_TRIANGLES, gpu_[b.mesh].indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
+            ++stats_.drawCalls;
+            ++stats_.batches;
+            stats_.instances += static_cast<int>(b.count);
+        }
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(0);
+    glUseProgram(0);
+}
+
+}  // namespace zav::desktop

@@ -1,0 +1,75 @@
+#pragma once
+// Draws what the current camera sees: the sky or its clear colour, every mesh
+// renderer it draws, lit by the sun (the first directional light) and up to
+// kMaxLights point and spot lights, with the sun's shadows from a shadow map when
+// the shadows setting is on (the quality level picks the map's size and reach).
+//
+// Renderers sharing a mesh and a material are one instanced draw call.
+// A frame allocates nothing once the scene has been drawn once.
+#include <cstdint>
+#include <vector>
+
+#include "app/desktop/DrawList.h"
+#include "app/desktop/Gl.h"
+#include "app/desktop/Textures.h"
+#include "engine/math/Color.h"
+
+namespace zav {
+class Project;
+class World;
+}  // namespace zav
+
+namespace zav::desktop {
+
+struct DrawStats {
+    int drawCalls = 0;   // every GL draw call of the scene (shadow pass and sky included)
+    int batches = 0;     // instanced draws of the main pass
+    int instances = 0;   // renderers drawn
+    bool shadows = false;
+};
+
+class SceneRenderer {
+public:
+    static constexpr int kMaxLights = 8;
+
+    // Needs a current GL 3.3 context. `project` (may be null) gives the quality presets.
+    SceneRenderer(const Project* project, Textures& textures);
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // Draws into the current framebuffer of `width` x `height` pixels.
+    void draw(const World& world, int width, int height);
+    const DrawStats& stats() const { return stats_; }
+
+    // The sky's colours, zenith and horizon (also the fog towards the far clip).
+    Color skyTop{0.30f, 0.52f, 0.86f, 1};
+    Color skyHorizon{0.75f, 0.84f, 0.94f, 1};
+
+private:
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0, ebo = 0;
+        GLsizei indexCount = 0;
+        uint32_t version = 0;
+    };
+    void syncMeshes();
+    void uploadInstances(const DrawList& list);
+    void bindInstances(const GpuMesh& mesh, uint32_t first);
+    void drawShadowMap(const World& world, const DrawList& list, const float* lightViewProj, int size);
+    void ensureShadowMap(int size);
+
+    const Project* project_;
+    Textures& textures_;
+    MeshLibrary meshes_;
+    DrawList list_;
+    std::vector<GpuMesh> gpu_;
+    std::vector<float> staging_;
+    GLuint instanceVbo_ = 0;
+    size_t instanceCapacity_ = 0;  // bytes
+    GLuint lit_ = 0, depth_ = 0, sky_ = 0, skyVao_ = 0;
+    GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    int shadowSize_ = 0;
+    DrawStats stats_;
+};
+
+}  // namespace zav::desktop
