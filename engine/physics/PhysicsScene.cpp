@@ -147,7 +147,6 @@ MaterialId PhysicsScene::materialId(const PhysicMaterial* cm) {
 }
 
 void PhysicsScene::rebuild() {
-    dirty_ = false;
     for (RigidBody* rb : bodies_)
         if (!rb->link_.id) makeBody(*rb);
     std::stable_sort(bodies_.begin(), bodies_.end(),
@@ -172,6 +171,7 @@ void PhysicsScene::rebuild() {
     }
     for (ConfigurableJoint* j : joints_)
         if (!j->link_.id) makeJoint(*j);
+    dirty_ = false;  // the colliders dropped above were placed again
 }
 
 void PhysicsScene::makeBody(RigidBody& rb) {

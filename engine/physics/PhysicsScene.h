@@ -15,7 +15,10 @@
 //   5. reports are delivered, for each pair in turn: to the components of the
 //      first collider's object (and of its body's object, when that is another
 //      one), then to those of the second. Only active, enabled components hear
-//      them, and a pair whose collider has been destroyed is dropped.
+//      them, and a pair whose collider has been destroyed is dropped. In a
+//      Collision, relativeVelocity is the hearer's body velocity minus the other
+//      body's (each as the step began; zero for a collider without a body), and
+//      normal points from the other collider towards the hearer's.
 #include <utility>
 #include <vector>
 

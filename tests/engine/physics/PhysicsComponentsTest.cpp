@@ -258,6 +258,13 @@ TEST_F(PhysicsComponents, WheelJointHoldsAndSteersTheWheel) {
     Quat relative = frame.transform().rotation().inverse() * wheel.transform().rotation();
     Vec3 axle = relative * Vec3::right();
     EXPECT_NEAR(std::atan2(-axle.z, axle.x) * kRadToDeg, 25, 1.0f);
+
+    // The frame switched off and on again: the joint goes and comes back.
+    frameRb.setEnabled(false);
+    EXPECT_FALSE(joint.jointId());
+    frameRb.setEnabled(true);
+    steps(1);
+    EXPECT_TRUE(joint.jointId());
 }
 
 // A project file with the settings every project needs, and `more`.
