@@ -13,13 +13,18 @@ const I* findOn(const Ref<SceneObject>& o) {
 }
 }  // namespace
 
-const RiderCrashState* BikeFollowCamera::crashState() const { return findOn<RiderCrashState>(target); }
+SceneObject* BikeFollowCamera::bike() const { return target ? target.get() : found_.get(); }
+
+const RiderCrashState* BikeFollowCamera::crashState() const {
+    SceneObject* b = bike();
+    return b ? b->getComponent<RiderCrashState>() : nullptr;
+}
 const CameraLookState* BikeFollowCamera::lookState() const { return findOn<CameraLookState>(lookPivot); }
 
 SceneObject* BikeFollowCamera::focus() const {
     if (const RiderCrashState* s = crashState(); s && s->riderThrownOff())
         if (SceneObject* ragdoll = s->thrownRiderRagdoll()) return ragdoll;
-    return target.get();
+    return bike();
 }
 
 Vec3 BikeFollowCamera::desiredPosition(const SceneObject& f) const {
@@ -29,12 +34,15 @@ Vec3 BikeFollowCamera::desiredPosition(const SceneObject& f) const {
     return lookAt + orbit * Vec3(0, height - lookHeight, -distance);
 }
 
-void BikeFollowCamera::onEnabled() { placed_ = false; }
+void BikeFollowCamera::onEnabled() {
+    placed_ = false;
+    found_.reset();
+}
 
 void BikeFollowCamera::snap() {
     SceneObject* f = focus();
     if (!f) return;
-    if (f == target.get()) heading_ = target->transform().eulerAngles().y;
+    if (f == bike()) heading_ = f->transform().eulerAngles().y;
     Vec3 lookAt = f->transform().position() + Vec3::up() * lookHeight;
     Vec3 p = desiredPosition(*f);
     transform().setPosition(p);
@@ -43,6 +51,15 @@ void BikeFollowCamera::snap() {
 }
 
 void BikeFollowCamera::onLateUpdate() {
+    if (!target && (!found_ || !found_->activeInHierarchy())) {
+        found_.reset();
+        for (SceneObject* o : world().findObjectsWithTag("Motos"))
+            if (o->getComponent<RiderCrashState>()) {
+                found_ = o;
+                placed_ = false;
+                break;
+            }
+    }
     SceneObject* f = focus();
     if (!f) return;
     if (!placed_) {
@@ -53,8 +70,8 @@ void BikeFollowCamera::onLateUpdate() {
     const CameraLookState* look = lookState();
     bool playerTurning = look && look->lookMoving();
     // Only the bike has a heading worth turning behind; a tumbling ragdoll has none.
-    if (!playerTurning && f == target.get())
-        heading_ = lerpAngle(heading_, target->transform().eulerAngles().y, clamp01(rotationDamping * dt));
+    if (!playerTurning && f == bike())
+        heading_ = lerpAngle(heading_, f->transform().eulerAngles().y, clamp01(rotationDamping * dt));
 
     Vec3 lookAt = f->transform().position() + Vec3::up() * lookHeight;
     Vec3 p = lerp(transform().position(), desiredPosition(*f), clamp01(followDamping * dt));
@@ -70,6 +87,7 @@ ZAV_COMPONENT(BikeFollowCamera) {
     t.field("lookHeight", &BikeFollowCamera::lookHeight);
     t.field("followDamping", &BikeFollowCamera::followDamping);
     t.field("rotationDamping", &BikeFollowCamera::rotationDamping);
+    t.property("bike", [](const BikeFollowCamera& c) { return Ref<SceneObject>(c.bike()); });
     t.property("focus", [](const BikeFollowCamera& c) { return Ref<SceneObject>(c.focus()); });
     t.property("heading", [](const BikeFollowCamera& c) { return c.heading(); });
     t.op("snap", &BikeFollowCamera::snap);

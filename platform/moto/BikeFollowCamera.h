@@ -6,6 +6,9 @@
 // - while the look pivot reports the player turning the camera, it holds its heading
 //   where it is, so the drag is not fought; the pivot's own local rotation (the drag)
 //   is added on top of the heading either way.
+// Without a `target`, it follows the first active bike (tagged "Motos") that carries a
+// crash state, looked up when it is enabled and again whenever that bike is gone or
+// hidden; so one camera serves whichever rideable bike was chosen.
 // Disabled, it leaves its object where it is.
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
@@ -17,7 +20,7 @@ class CameraLookState;
 
 class BikeFollowCamera : public Component {
 public:
-    Ref<SceneObject> target;     // the bike
+    Ref<SceneObject> target;     // the bike; empty: the active rideable bike
     Ref<SceneObject> lookPivot;  // optional: carries the look camera
     float distance = 4.0f;       // behind the focus, world units
     float height = 1.4f;         // above the focus
@@ -34,10 +37,14 @@ public:
     // Jumps to the resting place behind the focus (boarding, scene start).
     void snap();
 
+    // The bike it follows: `target`, or the one it found.
+    SceneObject* bike() const;
+
 private:
     const RiderCrashState* crashState() const;
     const CameraLookState* lookState() const;
     Vec3 desiredPosition(const SceneObject& focus) const;
+    Ref<SceneObject> found_;  // the bike found when `target` is empty
     float heading_ = 0;
     bool placed_ = false;
 };

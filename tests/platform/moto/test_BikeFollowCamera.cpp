@@ -107,3 +107,20 @@ TEST_F(BikeFollowCameraTest, WeatherPlayerFollowsItsParent) {
     EXPECT_EQ(&player.followed(), &character);
     EXPECT_EQ(player.centre(), Vec3(3, 0, 4));
 }
+
+TEST_F(BikeFollowCameraTest, WithoutTargetFollowsTheActiveRideableBike) {
+    follow.target.reset();
+    bike.tag = "Motos";
+    bike.setActive(false);
+    auto& display = world.createObject("Display");  // tagged, but no crash state
+    display.tag = "Motos";
+    auto& other = world.createObject("Other");
+    other.tag = "Motos";
+    other.addComponent<FakeCrash>();
+    frames(1);
+    EXPECT_EQ(follow.focus(), &other);
+    other.setActive(false);
+    bike.setActive(true);
+    frames(1);
+    EXPECT_EQ(follow.focus(), &bike);
+}
