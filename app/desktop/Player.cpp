@@ -124,6 +124,7 @@ int play(const PlayerRun& run, const std::function<void(std::string_view)>& out)
         while (!run.frames || done < *run.frames) {
             if (run.frames && done + 1 == *run.frames) app->lastFrameComing();
             ++done;
+            if (run.beforeEachFrame) run.beforeEachFrame(*app, done);
             if (!app->frame()) break;
         }
     } catch (const CommandError& e) {

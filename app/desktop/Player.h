@@ -24,6 +24,8 @@ struct PlayerRun {
     bool fullscreen = false;
     bool audio = true;
     std::optional<bool> pace;
+    // Called before each frame with its number (tests push window events here).
+    std::function<void(class App&, int64_t frame)> beforeEachFrame;
 };
 
 // Runs it; the game's log and the script's prints go to `out` (standard output in

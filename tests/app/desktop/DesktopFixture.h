@@ -1,0 +1,49 @@
+#pragma once
+// A desktop player in an offscreen window, silent, unpaced, with a private data folder.
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "app/desktop/App.h"
+#include "app/desktop/Notices.h"
+#include "support/TestWorld.h"
+
+namespace zav::test {
+
+inline std::filesystem::path sourceDir() { return ZAV_SOURCE_DIR; }
+inline std::filesystem::path fixture(const char* name) { return sourceDir() / "tests/app/desktop/fixtures" / name; }
+
+class DesktopTest : public ::testing::Test {
+protected:
+    DesktopTest() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        Application::setDataFolder(data.path());
+        Application::resetQuit();
+        desktop::takeNotices();
+    }
+    desktop::App& open(int width = 320, int height = 180, const Project* project = nullptr) {
+        desktop::AppOptions o;
+        o.window.width = width;
+        o.window.height = height;
+        o.audio = false;
+        o.pace = false;
+        o.project = project;
+        app = std::make_unique<desktop::App>(o);
+        app->keepPictures = true;
+        return *app;
+    }
+    // The colour at (x, y) of the last picture, top-left origin.
+    std::array<int, 3> pixel(int x, int y) const {
+        const auto& p = app->picture();
+        size_t i = (static_cast<size_t>(y) * static_cast<size_t>(app->window().width()) + static_cast<size_t>(x)) * 4;
+        return {p[i], p[i + 1], p[i + 2]};
+    }
+    TempFolder data;
+    LogCapture log;
+    std::unique_ptr<desktop::App> app;
+};
+
+}  // namespace zav::test

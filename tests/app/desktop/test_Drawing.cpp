@@ -1,0 +1,86 @@
+#include <set>
+
+#include "DesktopFixture.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+
+namespace zav::test {
+
+namespace {
+// Scene files cannot say which kind a light is yet: the fixture's first light is the sun.
+void makeSun(World& world) {
+    auto lights = world.findAll<Light>();
+    if (!lights.empty()) lights[0]->type = LightType::Directional;
+}
+
+// Where the current camera puts a world point in the picture (top-left origin).
+std::pair<int, int> project(World& world, Vec3 p, int w, int h) {
+    Camera* cam = Camera::findCurrent(world);
+    Mat4 vp = cam->projectionMatrix(static_cast<float>(w) / static_cast<float>(h)) * cam->viewMatrix();
+    Vec3 ndc = vp.transformPoint(p);
+    return {static_cast<int>((ndc.x * 0.5f + 0.5f) * static_cast<float>(w)), static_cast<int>((0.5f - ndc.y * 0.5f) * static_cast<float>(h))};
+}
+
+}  // namespace
+
+// Sky above, grass and road below, the bike's paint where the camera puts the bike,
+// and the same picture again on a second run.
+TEST_F(DesktopTest, DrawsTheStreetWhereTheCameraPutsIt) {
+    Application::setShadowsEnabled(true);
+    open(320, 180);
+    app->loadScene(fixture("primitives.json"));
+    makeSun(app->world());
+    for (int i = 0; i < 3; ++i) app->frame();
+
+    auto sky = pixel(160, 2);
+    EXPECT_GT(sky[2], sky[0] + 40) << "blue sky at the top";
+    auto grass = pixel(8, 110);
+    EXPECT_GT(grass[1], grass[0] + 20) << "green grass at the bottom left";
+    auto road = pixel(160, 172);
+    EXPECT_LT(std::max({road[0], road[1], road[2]}), 90) << "dark road under the bike";
+    auto [bx, by] = project(app->world(), {0, 0.7f, -0.4f}, 320, 180);
+    auto paint = pixel(bx, by);
+    EXPECT_GT(paint[0], 2 * paint[1]) << "red paint at the bike: " << paint[0] << "," << paint[1] << "," << paint[2];
+    auto [rx, ry] = project(app->world(), {0, 1.5f, -0.1f}, 320, 180);
+    auto jacket = pixel(rx, ry);
+    EXPECT_GT(jacket[2], jacket[0] + 30) << "the rider's blue jacket";
+
+    // Instancing: the three walls are one draw, the two tyres another.
+    const desktop::DrawStats& s = app->stats();
+    EXPECT_EQ(s.instances, 9);
+    EXPECT_EQ(s.batches, 6);  // grass, asphalt, walls, paint, tyres, jacket
+    EXPECT_TRUE(s.shadows);
+
+    auto first = app->picture();
+    app->frame();
+    EXPECT_EQ(app->picture(), first) << "a still scene draws the same picture";
+    Application::setShadowsEnabled(false);
+}
+
+// The sun's shadow map darkens the grass behind the bike only while shadows are on.
+TEST_F(DesktopTest, ShadowsFollowTheSetting) {
+    open(320, 180);
+    app->loadScene(fixture("primitives.json"));
+    makeSun(app->world());
+    auto brightness = [&] {
+        long sum = 0;
+        for (int y = 100; y < 180; ++y)
+            for (int x = 0; x < 320; ++x) {
+                auto c = pixel(x, y);
+                sum += c[0] + c[1] + c[2];
+            }
+        return sum;
+    };
+    Application::setShadowsEnabled(false);
+    app->frame();
+    long lit = brightness();
+    EXPECT_FALSE(app->stats().shadows);
+    Application::setShadowsEnabled(true);
+    app->frame();
+    EXPECT_TRUE(app->stats().shadows);
+    EXPECT_LT(brightness(), lit);
+    Application::setShadowsEnabled(false);
+}
+
+}  // namespace zav::test

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "app/desktop/UiLayout.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/PointerEvents.h"
+#include "engine/ui/TextLabel.h"
+#include "support/TestWorld.h"
+
+namespace zav::desktop {
+
+namespace {
+class UiLayoutTest : public test::TestWorld {
+protected:
+    UiLayoutTest() {
+        canvasObject = &world.createObject("Canvas");
+        canvasObject->addComponent<Canvas>().referenceResolution = {1920, 1080};
+    }
+    // An element anchored at the canvas's bottom-left corner, in reference pixels.
+    SceneObject& element(const char* name, SceneObject* parent, Vec2 at, Vec2 size) {
+        SceneObject& o = world.createObject(name, parent ? parent : canvasObject);
+        auto& r = o.addComponent<UIRect>();
+        r.anchorMin = r.anchorMax = {0, 0};
+        r.pivot = {0, 0};
+        r.anchoredPosition = at;
+        r.sizeDelta = size;
+        return o;
+    }
+    const UiElement* find(const char* name) const {
+        for (const UiElement& e : layout.elements())
+            if (e.object->name == name) return &e;
+        return nullptr;
+    }
+    SceneObject* canvasObject;
+    UiLayout layout;
+};
+}  // namespace
+
+TEST_F(UiLayoutTest, ReferenceResolutionScalesWithTheWindowAndAnchorsFollowItsEdges) {
+    EXPECT_FLOAT_EQ(UiLayout::canvasScale({1920, 1080}, 1280, 720), 2.0f / 3.0f);
+    EXPECT_FLOAT_EQ(UiLayout::canvasScale({1920, 1080}, 1920, 1080), 1.0f);
+    EXPECT_FLOAT_EQ(UiLayout::canvasScale({0, 1080}, 1280, 720), 1.0f);  // no reference: no scaling
+
+    element("Corner", nullptr, {30, 30}, {300, 150}).addComponent<Panel>();
+    SceneObject& topRight = element("TopRight", nullptr, {-30, -30}, {300, 150});
+    auto* r = topRight.getComponent<UIRect>();
+    r->anchorMin = r->anchorMax = r->pivot = {1, 1};
+    topRight.addComponent<Image>();
+
+    layout.build(world, 1280, 720);
+    const UiElement* c = find("Corner");
+    ASSERT_TRUE(c);
+    EXPECT_FLOAT_EQ(c->left, 20);
+    EXPECT_FLOAT_EQ(c->bottom, 720 - 20);
+    EXPECT_FLOAT_EQ(c->right - c->left, 200);
+    // A wider window: the corner stays on the window's right edge.
+    layout.build(world, 2560, 720);
+    const UiElement* t = find("TopRight");
+    ASSERT_TRUE(t);
+    float s = UiLayout::canvasScale({1920, 1080}, 2560, 720);
+    EXPECT_NEAR(t->right, 2560 - 30 * s, 1e-3);
+    EXPECT_NEAR(t->top, 30 * s, 1e-3);
+}
+
+// What takes the pointer: the topmost element hit that catches it, passed up to the
+// nearest button or pointer events.
+TEST_F(UiLayoutTest, PointerGoesToTheTopmostCatcherAndUpToItsButton) {
+    SceneObject& button = element("Buy", nullptr, {100, 100}, {400, 200});
+    button.addComponent<Image>();
+    button.addComponent<Button>();
+    SceneObject& icon = element("Icon", &button, {10, 10}, {100, 100});
+    icon.addComponent<Image>();                                        // over the button, passes it on
+    element("Caption", &button, {0, 0}, {400, 200}).addComponent<TextLabel>().text = "Comprar";  // labels let it through
+    element("Glass", nullptr, {0, 0}, {1920, 1080}).addComponent<Panel>().color = Color{0, 0, 0, 0};  // invisible
+    SceneObject& pad = element("Pad", nullptr, {1200, 100}, {300, 300});
+    pad.addComponent<PointerEvents>();
+    SceneObject& cover = element("Cover", nullptr, {1300, 100}, {300, 300});
+    cover.addComponent<Panel>();  // a later sibling: drawn over the pad, and blocks it
+
+    layout.build(world, 1920, 1080);
+    auto at = [](float x, float y) { return Vec2{x, 1080 - y}; };  // reference pixels, bottom-left origin
+
+    UiHit h = layout.hit(at(150, 150));
+    EXPECT_EQ(h.target, &button);
+    EXPECT_TRUE(h.button);
+    EXPECT_EQ(layout.hit(at(400, 250)).target, &button);
+    h = layout.hit(at(1250, 200));
+    EXPECT_EQ(h.target, &pad);
+    EXPECT_TRUE(h.pointer);
+    h = layout.hit(at(1400, 200));
+    EXPECT_TRUE(h.overUI);
+    EXPECT_EQ(h.target, nullptr);
+    h = layout.hit(at(900, 900));
+    EXPECT_FALSE(h.overUI);
+
+    button.setActive(false);
+    layout.build(world, 1920, 1080);
+    EXPECT_FALSE(layout.hit(at(150, 150)).overUI);
+}
+
+TEST_F(UiLayoutTest, CanvasesDrawBySortOrder) {
+    SceneObject& second = world.createObject("Second");
+    second.addComponent<Canvas>().sortOrder = -1;
+    element("OnSecond", &second, {0, 0}, {10, 10}).addComponent<Panel>();
+    element("OnFirst", nullptr, {0, 0}, {10, 10}).addComponent<Panel>();
+    layout.build(world, 1920, 1080);
+    ASSERT_EQ(layout.elements().size(), 2u);
+    EXPECT_EQ(layout.elements()[0].object->name, "OnSecond");
+    EXPECT_EQ(layout.hit({5, 1075}).overUI, true);
+}
+
+}  // namespace zav::desktop
