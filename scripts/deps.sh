@@ -8,6 +8,7 @@ PACKAGES=(
   libmpg123-dev libsndfile1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libepoxy-dev libimgui-dev libstb-dev fonts-dejavu-core
+  libfreetype-dev libgl1-mesa-dri libegl-mesa0
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

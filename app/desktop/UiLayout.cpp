@@ -39,7 +39,10 @@ void UiLayout::build(const World& world, int width, int height) {
         for (Transform* p = o->transform().parent(); p && !nested; p = p->parent()) nested = live<Canvas>(p->object()) != nullptr;
         if (!nested) canvases_.push_back(c);
     }
-    std::stable_sort(canvases_.begin(), canvases_.end(), [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    // By sortOrder, keeping creation order among equals (an insertion sort: a handful of
+    // canvases, and std::stable_sort would take a buffer from the heap every frame).
+    for (size_t i = 1; i < canvases_.size(); ++i)
+        for (size_t j = i; j > 0 && canvases_[j]->sortOrder < canvases_[j - 1]->sortOrder; --j) std::swap(canvases_[j], canvases_[j - 1]);
     for (Canvas* c : canvases_) {
         float s = canvasScale(c->referenceResolution, width, height);
         ScreenRect whole{{0, 0}, {static_cast<float>(width) / s, static_cast<float>(height) / s}};
