@@ -66,10 +66,25 @@ App::App(const AppOptions& o) : physicsTimer_(std::make_unique<TimedPhysics>()) 
     scenes_ = &Scenes::install(*world_, o.project ? *o.project : Project::minimal());
     audio_ = static_cast<SdlAudio*>(&world_->addService<AudioBackend>(std::make_unique<SdlAudio>(o.audio)));
     commands_ = std::make_unique<CommandRunner>(*world_);
+    // Step 1 of the frame: the script's lines, then what the player did in the window.
+    world_->beforeFrame = [this] {
+        if (beforeCommands) beforeCommands();
+        for (const cli::ScriptCommand& c : input_.commands()) commands_->run(c, "window");
+        input_.commands().clear();
+    };
+    // Step 7: prints, sound placement, drawing.
+    world_->afterFrame = [this] {
+        if (printLine) commands_->printPending(printLine);
+        else commands_->printPending([](const std::string& s) { std::printf("%s\n", s.c_str()); });
+        audio_->update(*world_);
+        draw();
+    };
     nextFrame_ = Clock::now();
 }
 
 App::~App() {
+    world_->beforeFrame = nullptr;
+    world_->afterFrame = nullptr;
     world_.reset();  // components first: their sources release their voices
     renderer_.reset();
     textures_.reset();
@@ -114,16 +129,6 @@ bool App::frame() {
     input_.finishFrame(kFrameDelta);
     input_.applyPointerState(world_->input(), layout_, window_->height());
 
-    world_->beforeFrame = [this] {
-        if (beforeCommands) beforeCommands();
-        for (const cli::ScriptCommand& c : input_.commands()) commands_->run(c, "window");
-        input_.commands().clear();
-    };
-    world_->afterFrame = [this] {
-        commands_->printPending(printLine ? printLine : [](const std::string& s) { std::printf("%s\n", s.c_str()); });
-        audio_->update(*world_);
-        draw();
-    };
     PhysicsHooks* physics = world_->physics();
     if (physics && physics != physicsTimer_.get()) {
         physicsTimer_->inner = physics;

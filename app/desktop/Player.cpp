@@ -169,6 +169,14 @@ void readOptional(const O& o, PlayerRun& r) {
         r.height = o.windowHeight;
     }
 }
+
+// Whether --seconds was given: told by the command line when it can, else guessed
+// from a length other than the default.
+template <class O>
+bool secondsGiven(const O& o) {
+    if constexpr (requires { o.secondsGiven; }) return o.secondsGiven;
+    else return o.seconds != O{}.seconds;
+}
 }  // namespace
 
 int playOnDesktop(const cli::PlayOptions& options) {
@@ -179,10 +187,12 @@ int playOnDesktop(const cli::PlayOptions& options) {
     r.screenshot = options.screenshot;
     r.dataDir = options.dataDir;
     r.seed = options.seed;
-    // A player in a real window plays until closing it; offscreen, nobody can close it.
+    // A player in a real window plays until closing it, unless a length is asked for;
+    // offscreen nobody can close it, and a screenshot waits for the run's end.
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     bool offscreen = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-    if (offscreen || options.screenshot) r.frames = static_cast<int64_t>(std::ceil(options.seconds * 60.0 - 1e-6));
+    bool lengthAsked = secondsGiven(options);
+    if (offscreen || lengthAsked || options.screenshot) r.frames = static_cast<int64_t>(std::ceil(options.seconds * 60.0 - 1e-6));
     readOptional(options, r);
     return play(r, [](std::string_view line) {
         std::fwrite(line.data(), 1, line.size(), stdout);

@@ -84,3 +84,24 @@ TEST_F(DesktopTest, ShadowsFollowTheSetting) {
 }
 
 }  // namespace zav::test
+
+namespace zav::test {
+
+// A system without OpenGL 3.3 (here: SDL's dummy video, which has no GL at all) is a
+// clear error that says what was asked for and points to --headless.
+TEST_F(DesktopTest, NoGlContextIsAClearError) {
+    const char* was = std::getenv("SDL_VIDEODRIVER");
+    std::string keep = was ? was : "";
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    try {
+        open(320, 180);
+        ADD_FAILURE() << "a window without GL";
+    } catch (const desktop::WindowError& e) {
+        std::string what = e.what();
+        EXPECT_NE(what.find("OpenGL 3.3 core"), std::string::npos) << what;
+        EXPECT_NE(what.find("--headless"), std::string::npos) << what;
+    }
+    setenv("SDL_VIDEODRIVER", keep.c_str(), 1);
+}
+
+}  // namespace zav::test
