@@ -308,7 +308,10 @@ void postTickCallback(btDynamicsWorld* w, btScalar) {
 
 }  // namespace
 
+void installSolverMemory();  // SolverMemory.cpp
+
 PhysicsWorld::Impl::Impl() {
+    installSolverMemory();
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();

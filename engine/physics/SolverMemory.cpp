@@ -17,6 +17,9 @@
 #include "engine/physics/PhysicsWorld.h"
 
 namespace zav {
+
+void installSolverMemory();
+
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -84,16 +87,22 @@ void release(void* block) {
     p.lists[h->sizeClass] = b;
 }
 
-// Installed before main: every solver block then carries our header.
-const bool installed = [] {
-    btAlignedAllocSetCustom(allocate, release);
-    return true;
-}();
+// Installed before main (and at the latest by the first world), so that every
+// solver block carries our header.
+const bool installedAtStart = (installSolverMemory(), true);
 
 }  // namespace
 
+void installSolverMemory() {
+    static const bool once = [] {
+        btAlignedAllocSetCustom(allocate, release);
+        return true;
+    }();
+    (void)once;
+}
+
 PhysicsWorld::HeapStats PhysicsWorld::backendHeapStats() {
-    (void)installed;
+    (void)installedAtStart;
     Pool& p = pool();
     std::lock_guard lock(p.mutex);
     return {p.heapAllocations, kPooled};
