@@ -1,5 +1,7 @@
 #include "engine/scene/Project.h"
 
+#include "engine/animation/AnimationGraph.h"
+
 #include <algorithm>
 #include <system_error>
 
@@ -160,6 +162,8 @@ Project Project::load(const std::filesystem::path& file) {
     Project p = fromJson(j, (ec ? file : absolute).parent_path(), label);
     p.file = ec ? file : absolute;
     Application::setBuildSettings(p.settings);
+    // Animation graphs named by scenes live beside the project file.
+    AnimationGraphLibrary::setFolder(p.file.parent_path() / "animation");
     return p;
 }
 

@@ -61,6 +61,8 @@ struct MissingPart {
     const char* name;
     bool wallet, tracker, trigger;
 };
+// Test names and failure messages show the case's name, not its bytes.
+void PrintTo(const MissingPart& m, std::ostream* os) { *os << m.name; }
 
 class CoinUIMissingPart : public CoinUITest, public ::testing::WithParamInterface<MissingPart> {};
 
