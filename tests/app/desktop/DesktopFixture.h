@@ -1,5 +1,7 @@
 #pragma once
 // A desktop player in an offscreen window, silent, unpaced, with a private data folder.
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -15,9 +17,22 @@ namespace zav::test {
 inline std::filesystem::path sourceDir() { return ZAV_SOURCE_DIR; }
 inline std::filesystem::path fixture(const char* name) { return sourceDir() / "tests/app/desktop/fixtures" / name; }
 
+// SDL unloads the GL driver when its window closes, and the leak checker then takes
+// the memory the driver keeps for itself for leaks it cannot name: keep it loaded.
+inline void keepGlDriverLoaded() {
+    static const bool kept = [] {
+        for (const char* lib : {"libEGL_mesa.so.0", "libGLX_mesa.so.0", "libglapi.so.0", "swrast_dri.so",
+                                "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+            dlopen(lib, RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL);
+        return true;
+    }();
+    (void)kept;
+}
+
 class DesktopTest : public ::testing::Test {
 protected:
     DesktopTest() {
+        keepGlDriverLoaded();
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         Application::setDataFolder(data.path());
