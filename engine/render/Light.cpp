@@ -5,7 +5,8 @@
 namespace zav {
 
 ZAV_COMPONENT(Light) {
-    t.field("type", &Light::type);
+    // "type" names the component in a scene file, so the kind of light is "lightType".
+    t.field("lightType", &Light::type);
     t.field("color", &Light::color);
     t.field("intensity", &Light::intensity);
     t.field("range", &Light::range);
