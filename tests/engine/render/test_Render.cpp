@@ -187,7 +187,7 @@ TEST_F(RenderTest, RenderTypesAreRegisteredWithTheirFields) {
     };
     const Case cases[] = {
         {"Camera", {"depth", "fieldOfView", "nearClip", "farClip", "cullingMask", "clearColor", "clearFlags"}},
-        {"Light", {"type", "color", "intensity", "range", "spotAngle", "shadows"}},
+        {"Light", {"lightType", "color", "intensity", "range", "spotAngle", "shadows"}},
         {"MeshRenderer", {"material", "mesh", "meshSource", "castShadows"}},
         {"ParticleSystem", {"duration", "loop", "playOnAwake", "isPlaying"}},
     };
@@ -198,7 +198,7 @@ TEST_F(RenderTest, RenderTypesAreRegisteredWithTheirFields) {
     }
     auto& light = world.createObject("Sun").addComponent<Light>();
     NoObjects ctx;
-    Registry::get().find("Light")->field("type")->load(&light, "spot", ctx);
+    Registry::get().find("Light")->field("lightType")->load(&light, "spot", ctx);
     EXPECT_EQ(light.type, LightType::Spot);
-    EXPECT_THROW(Registry::get().find("Light")->field("type")->load(&light, "laser", ctx), FieldError);
+    EXPECT_THROW(Registry::get().find("Light")->field("lightType")->load(&light, "laser", ctx), FieldError);
 }
