@@ -120,7 +120,15 @@ int main(int argc, char** argv) {
     std::string playScript, playDataDir, playScreenshot;
     uint64_t playSeed = 1;
     play->add_flag("--headless", playHeadless, "Run without a window");
-    play->add_option("--seconds", playSeconds, "Length of the run (default 30)");
+    auto* playSecondsOpt = play->add_option("--seconds", playSeconds, "Length of the run (default 30; a window plays until closed)");
+    int64_t playFrames = 0;
+    auto* playFramesOpt = play->add_option("--frames", playFrames, "Length of the run in frames")->check(CLI::PositiveNumber);
+    playSecondsOpt->excludes(playFramesOpt);
+    std::string playRecord, playWindow;
+    bool playFullscreen = false;
+    auto* playRecordOpt = play->add_option("--record", playRecord, "Desktop: write what the player did as a script file");
+    auto* playWindowOpt = play->add_option("--window", playWindow, "Desktop: window size WxH (default 1280x720)");
+    play->add_flag("--fullscreen", playFullscreen, "Desktop: start in full screen");
     auto* playScriptOpt = play->add_option("--script", playScript, "Commands to feed the run (default content/scripts/demo.txt)");
     auto* playDataOpt = play->add_option("--data-dir", playDataDir, "The persistent data folder");
     play->add_option("--seed", playSeed, "Seed of the random generator");
@@ -182,21 +190,38 @@ int main(int argc, char** argv) {
             p.project = &project;
             p.scene = project.scenes[0].file;
             p.seconds = playSeconds;
+            p.secondsGiven = static_cast<bool>(*playSecondsOpt);
+            if (*playFramesOpt) p.frames = playFrames;
             p.seed = playSeed;
             if (*playDataOpt) p.dataDir = playDataDir;
             if (*playShotOpt) p.screenshot = playScreenshot;
+            if (*playRecordOpt) p.record = playRecord;
+            p.fullscreen = playFullscreen;
+            if (*playWindowOpt) {
+                int w = 0, h = 0;
+                char x = 0, extra = 0;
+                if (std::sscanf(playWindow.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w < 64 ||
+                    h < 64 || w > 16384 || h > 16384)
+                    return fail("--window wants WIDTHxHEIGHT, as 1280x720 (64 to 16384 each), not \"" + playWindow + "\"");
+                p.windowWidth = w;
+                p.windowHeight = h;
+            }
             if (*playScriptOpt) p.script = playScript;
-            else if (fs::path demo = project.folder / "scripts" / "demo.txt"; fs::exists(demo)) p.script = demo;
 
             DesktopPlayer desktop = desktopPlayer();
             if (!playHeadless && desktop && displayAvailable()) return desktop(p);
+            // Headless, the bundled demo plays the game's part of the player.
+            if (!p.script)
+                if (fs::path demo = project.folder / "scripts" / "demo.txt"; fs::exists(demo)) p.script = demo;
+            if (p.record) writeLine("warning: --record needs the desktop player: nothing is recorded");
             writeLine(std::string("info: playing headless (") +
                       (playHeadless ? "--headless" : !desktop ? "no desktop player in this build" : "no display") + ")");
             if (p.screenshot) writeLine("warning: --screenshot needs the desktop player: no picture is saved");
             RunOptions o;
             o.scene = p.scene;
             o.script = p.script;
-            o.seconds = p.seconds;
+            if (p.frames) o.frames = p.frames;
+            else o.seconds = p.seconds;
             o.dataDir = p.dataDir;
             o.seed = p.seed;
             o.summary = true;

@@ -21,8 +21,13 @@ namespace zav::cli {
 struct PlayOptions {
     const Project* project = nullptr;             // loaded; its first scene is the one to play
     std::filesystem::path scene;                  // that scene's file
-    std::optional<std::filesystem::path> script;  // --script, else content/scripts/demo.txt when present
+    std::optional<std::filesystem::path> script;  // --script; headless, else content/scripts/demo.txt when present
     double seconds = 30;
+    bool secondsGiven = false;                    // --seconds was given (a window otherwise plays until closed)
+    std::optional<int64_t> frames;                // --frames N instead of --seconds
+    std::optional<std::filesystem::path> record;  // --record FILE: the session as a script
+    bool fullscreen = false;                      // --fullscreen
+    int windowWidth = 1280, windowHeight = 720;   // --window WxH
     std::optional<std::filesystem::path> dataDir;
     uint64_t seed = 1;
     std::optional<std::filesystem::path> screenshot;  // --screenshot FILE.png

@@ -153,32 +153,6 @@ int play(const PlayerRun& run, const std::function<void(std::string_view)>& out)
     return code;
 }
 
-namespace {
-// Options that the command line may or may not carry yet.
-template <class O>
-void readOptional(const O& o, PlayerRun& r) {
-    if constexpr (requires { o.record; }) {
-        if (o.record) r.record = *o.record;
-    }
-    if constexpr (requires { o.frames; }) {
-        if (o.frames) r.frames = *o.frames;
-    }
-    if constexpr (requires { o.fullscreen; }) r.fullscreen = o.fullscreen;
-    if constexpr (requires { o.windowWidth; o.windowHeight; }) {
-        r.width = o.windowWidth;
-        r.height = o.windowHeight;
-    }
-}
-
-// Whether --seconds was given: told by the command line when it can, else guessed
-// from a length other than the default.
-template <class O>
-bool secondsGiven(const O& o) {
-    if constexpr (requires { o.secondsGiven; }) return o.secondsGiven;
-    else return o.seconds != O{}.seconds;
-}
-}  // namespace
-
 int playOnDesktop(const cli::PlayOptions& options) {
     PlayerRun r;
     r.project = options.project;
@@ -191,9 +165,13 @@ int playOnDesktop(const cli::PlayOptions& options) {
     // offscreen nobody can close it, and a screenshot waits for the run's end.
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     bool offscreen = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-    bool lengthAsked = secondsGiven(options);
-    if (offscreen || lengthAsked || options.screenshot) r.frames = static_cast<int64_t>(std::ceil(options.seconds * 60.0 - 1e-6));
-    readOptional(options, r);
+    if (options.frames) r.frames = *options.frames;
+    else if (offscreen || options.secondsGiven || options.screenshot)
+        r.frames = static_cast<int64_t>(std::ceil(options.seconds * 60.0 - 1e-6));
+    if (options.record) r.record = *options.record;
+    r.fullscreen = options.fullscreen;
+    r.width = options.windowWidth;
+    r.height = options.windowHeight;
     return play(r, [](std::string_view line) {
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fputc('\n', stdout);
