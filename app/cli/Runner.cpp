@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/cli/Commands.h"
 #include "app/cli/Script.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -24,12 +25,6 @@ struct RunError {
     std::string what;
 };
 
-// Bound arguments that name objects are resolved from the scene root.
-struct WorldPaths : LoadContext {
-    World& world;
-    explicit WorldPaths(World& w) : world(w) {}
-    SceneObject* resolve(std::string_view path) override { return world.findByPath(path); }
-};
 
 // "30", "0.5", "12.017": game time in the summary, at most three decimals.
 std::string formatSeconds(double t) {
@@ -43,9 +38,8 @@ std::string formatSeconds(double t) {
 
 class Run {
 public:
-    Run(const Script& script, World& world, const LineWriter& out) : script_(script), world_(world), out_(out) {
+    Run(const Script& script, World& world, const LineWriter& out) : script_(script), world_(world), out_(out), commands_(world) {
         done_.assign(script.lines.size(), false);
-        prints_.reserve(script.lines.size());
     }
 
     // Commands of this frame, in script order; prints wait for the frame's end.
@@ -57,119 +51,30 @@ public:
             bool due = l.byFrame ? time.frameCount >= l.frame : time.time + 1e-7 >= l.seconds;
             if (!due) continue;
             done_[i] = true;
-            execute(l);
+            try {
+                commands_.run(l.command, script_.file + ":" + std::to_string(l.line));
+            } catch (const CommandError& e) {
+                throw RunError{e.what()};
+            }
         }
     }
 
     void afterFrame() {
-        for (const ScriptLine* l : prints_) print(*l);
-        prints_.clear();
+        try {
+            commands_.printPending([this](const std::string& line) { out_(line); });
+        } catch (const CommandError& e) {
+            throw RunError{e.what()};
+        }
     }
 
-    bool quitRequested() const { return quit_; }
+    bool quitRequested() const { return commands_.quitRequested(); }
 
 private:
-    [[noreturn]] void fail(const ScriptLine& l, const std::string& what) const {
-        throw RunError{script_.file + ":" + std::to_string(l.line) + ": " + what};
-    }
-
-    SceneObject& object(const ScriptLine& l) const {
-        SceneObject* o = world_.findByPath(l.command.path);
-        if (!o) fail(l, "no object at path \"" + l.command.path + "\"");
-        return *o;
-    }
-
-    // The first component on the object that has the operation (pointer events).
-    Component* withOperation(SceneObject& o, std::string_view op) const {
-        for (auto& c : o.components())
-            if (!c->isDestroyed() && c->typeInfo() && c->typeInfo()->op(op)) return c.get();
-        return nullptr;
-    }
-
-    // Like a scene binding: what the operation throws is logged and the run goes on;
-    // an argument of the wrong kind is a fault of the script.
-    void invoke(const ScriptLine& l, Component& c, std::string_view op, const nlohmann::json& arg) {
-        WorldPaths paths(world_);
-        try {
-            callOperation(c, op, arg, paths);
-        } catch (const FieldError& e) {
-            fail(l, "bad argument for " + std::string(c.typeName()) + "." + std::string(op) + ": " + e.what());
-        } catch (const std::exception& e) {
-            world_.logError(&c.object(), std::string(c.typeName()) + "." + std::string(op), e.what());
-        }
-    }
-
-    void execute(const ScriptLine& l) {
-        const ScriptCommand& c = l.command;
-        Input& input = world_.input();
-        switch (c.kind) {
-            case CommandKind::KeyDown: input.setKey(c.name, true); break;
-            case CommandKind::KeyUp: input.setKey(c.name, false); break;
-            case CommandKind::Axis: input.setAxis(c.name, c.value); break;
-            case CommandKind::Touch: input.addTouch(Touch{0, c.phase, c.position, c.delta}); break;
-            case CommandKind::Mouse: input.addMouseDelta(c.position); break;
-            case CommandKind::TimeScale: world_.time().timeScale = c.value; break;
-            case CommandKind::Quit:
-                quit_ = true;
-                world_.quit();
-                break;
-            case CommandKind::Click: {
-                SceneObject& o = object(l);
-                Component* button = o.getComponent("Button");
-                if (!button) fail(l, "the object \"" + c.path + "\" has no Button");
-                invoke(l, *button, "click", nullptr);
-                break;
-            }
-            case CommandKind::PointerDown:
-            case CommandKind::PointerUp: {
-                const char* op = c.kind == CommandKind::PointerDown ? "pointerDown" : "pointerUp";
-                SceneObject& o = object(l);
-                Component* target = withOperation(o, op);
-                if (!target) fail(l, "the object \"" + c.path + "\" has no component that takes pointer events");
-                invoke(l, *target, op, nullptr);
-                break;
-            }
-            case CommandKind::Call: {
-                SceneObject& o = object(l);
-                if (c.name == "SceneObject") {
-                    if (c.member == "destroy") {
-                        world_.destroy(o);
-                    } else {
-                        if (!c.arg.is_boolean()) fail(l, "SceneObject.setActive needs true or false");
-                        o.setActive(c.arg.get<bool>());
-                    }
-                    break;
-                }
-                Component* target = o.getComponent(c.name);
-                if (!target) fail(l, "the object \"" + c.path + "\" has no " + c.name);
-                invoke(l, *target, c.member, c.arg);
-                break;
-            }
-            case CommandKind::Print:
-            case CommandKind::PrintActive: prints_.push_back(&l); break;
-        }
-    }
-
-    void print(const ScriptLine& l) {
-        const ScriptCommand& c = l.command;
-        SceneObject& o = object(l);
-        if (c.kind == CommandKind::PrintActive) {
-            out_(c.path + " active = " + (o.activeSelf() ? "true" : "false"));
-            return;
-        }
-        Component* target = o.getComponent(c.name);
-        if (!target) fail(l, "the object \"" + c.path + "\" has no " + c.name);
-        std::string value;
-        if (!printField(*target, c.member, value)) fail(l, c.name + " has no field \"" + c.member + "\"");
-        out_(c.path + " " + c.name + "." + c.member + " = " + value);
-    }
-
     const Script& script_;
     World& world_;
     const LineWriter& out_;
+    CommandRunner commands_;
     std::vector<bool> done_;
-    std::vector<const ScriptLine*> prints_;
-    bool quit_ = false;
 };
 
 // The log goes to the run's output while the run lasts.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/Commands.h"
 #include "app/cli/Script.h"
 
 namespace zav {
@@ -19,41 +20,13 @@ class World;
 
 namespace zav::desktop {
 
-// A command that cannot be carried out (a path that names no object): the run ends.
-class CommandError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using cli::CommandError;
+using cli::CommandRunner;
 
 // The command as a script line's command part: "key down W", "click Canvas/Loja/Comprar".
 std::string formatCommand(const cli::ScriptCommand& command);
 // A float written so that the script reader reads back exactly the same float.
 std::string formatNumber(float value);
-
-class CommandRunner {
-public:
-    explicit CommandRunner(World& world) : world_(world) {}
-
-    // Carries out one command now (inside World::beforeFrame). `where` names the command
-    // in errors ("FILE:LINE" or "window"). Prints are kept for printPending().
-    void run(const cli::ScriptCommand& command, const std::string& where);
-    // The prints of this frame, after its late update: one line each through `out`.
-    void printPending(const std::function<void(const std::string&)>& out);
-    bool quitRequested() const { return quit_; }
-
-    // Each command carried out, with its frame, for the recording (prints too, so that a
-    // replay prints what the session printed).
-    std::function<void(int64_t frame, const cli::ScriptCommand&)> onRun;
-
-private:
-    World& world_;
-    struct PendingPrint {
-        cli::ScriptCommand command;
-        std::string where;
-    };
-    std::vector<PendingPrint> prints_;
-    bool quit_ = false;
-};
 
 // Writes `frame N COMMAND` lines to a file as the commands run.
 class Recorder {

@@ -1,0 +1,109 @@
+#include "app/cli/Commands.h"
+
+#include "engine/core/Codec.h"
+#include "engine/core/Registry.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+
+namespace zav::cli {
+
+namespace {
+// Bound arguments that name objects are resolved from the scene root.
+struct WorldPaths : LoadContext {
+    World& world;
+    explicit WorldPaths(World& w) : world(w) {}
+    SceneObject* resolve(std::string_view path) override { return world.findByPath(path); }
+};
+}  // namespace
+
+void CommandRunner::run(const ScriptCommand& c, const std::string& where) {
+    auto fail = [&](const std::string& what) -> void { throw CommandError(where + ": " + what); };
+    auto object = [&]() -> SceneObject& {
+        SceneObject* o = world_.findByPath(c.path);
+        if (!o) fail("no object at path \"" + c.path + "\"");
+        return *o;
+    };
+    auto invoke = [&](Component& target, std::string_view op, const nlohmann::json& arg) {
+        WorldPaths paths(world_);
+        try {
+            callOperation(target, op, arg, paths);
+        } catch (const FieldError& e) {
+            fail("bad argument for " + std::string(target.typeName()) + "." + std::string(op) + ": " + e.what());
+        } catch (const std::exception& e) {
+            world_.logError(&target.object(), std::string(target.typeName()) + "." + std::string(op), e.what());
+        }
+    };
+    Input& input = world_.input();
+    if (onRun) onRun(world_.time().frameCount, c);
+    switch (c.kind) {
+        case CommandKind::KeyDown: input.setKey(c.name, true); break;
+        case CommandKind::KeyUp: input.setKey(c.name, false); break;
+        case CommandKind::Axis: input.setAxis(c.name, c.value); break;
+        case CommandKind::Touch: input.addTouch(Touch{0, c.phase, c.position, c.delta}); break;
+        case CommandKind::Mouse: input.addMouseDelta(c.position); break;
+        case CommandKind::TimeScale: world_.time().timeScale = c.value; break;
+        case CommandKind::Quit:
+            quit_ = true;
+            world_.quit();
+            break;
+        case CommandKind::Click: {
+            SceneObject& o = object();
+            Component* button = o.getComponent("Button");
+            if (!button) fail("the object \"" + c.path + "\" has no Button");
+            invoke(*button, "click", nullptr);
+            break;
+        }
+        case CommandKind::PointerDown:
+        case CommandKind::PointerUp: {
+            const char* op = c.kind == CommandKind::PointerDown ? "pointerDown" : "pointerUp";
+            SceneObject& o = object();
+            Component* target = nullptr;
+            for (auto& comp : o.components())
+                if (!comp->isDestroyed() && comp->typeInfo() && comp->typeInfo()->op(op)) {
+                    target = comp.get();
+                    break;
+                }
+            if (!target) fail("the object \"" + c.path + "\" has no component that takes pointer events");
+            invoke(*target, op, nullptr);
+            break;
+        }
+        case CommandKind::Call: {
+            SceneObject& o = object();
+            if (c.name == "SceneObject") {
+                if (c.member == "destroy") {
+                    world_.destroy(o);
+                } else {
+                    if (!c.arg.is_boolean()) fail("SceneObject.setActive needs true or false");
+                    o.setActive(c.arg.get<bool>());
+                }
+                break;
+            }
+            Component* target = o.getComponent(c.name);
+            if (!target) fail("the object \"" + c.path + "\" has no " + c.name);
+            invoke(*target, c.member, c.arg);
+            break;
+        }
+        case CommandKind::Print:
+        case CommandKind::PrintActive: prints_.push_back({c, where}); break;
+    }
+}
+
+void CommandRunner::printPending(const std::function<void(const std::string&)>& out) {
+    for (const PendingPrint& p : prints_) {
+        const ScriptCommand& c = p.command;
+        SceneObject* o = world_.findByPath(c.path);
+        if (!o) throw CommandError(p.where + ": no object at path \"" + c.path + "\"");
+        if (c.kind == CommandKind::PrintActive) {
+            out(c.path + " active = " + (o->activeSelf() ? "true" : "false"));
+            continue;
+        }
+        Component* target = o->getComponent(c.name);
+        if (!target) throw CommandError(p.where + ": the object \"" + c.path + "\" has no " + c.name);
+        std::string value;
+        if (!printField(*target, c.member, value)) throw CommandError(p.where + ": " + c.name + " has no field \"" + c.member + "\"");
+        out(c.path + " " + c.name + "." + c.member + " = " + value);
+    }
+    prints_.clear();
+}
+
+}  // namespace zav::cli

@@ -1,0 +1,50 @@
+#pragma once
+// Script commands carried out in a running world: the one place where "key down W",
+// "click Canvas/Loja/Comprar", "call ...", "print ..." take effect. The headless runner
+// feeds it from a --script file, the desktop player from what the player does, so a
+// recording of a session replays it exactly.
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/cli/Script.h"
+
+namespace zav {
+class World;
+}
+
+namespace zav::cli {
+
+// A command that cannot be carried out (a path that names no object): the run ends.
+class CommandError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class CommandRunner {
+public:
+    explicit CommandRunner(World& world) : world_(world) {}
+
+    // Carries out one command now (inside World::beforeFrame). `where` names the command
+    // in errors ("FILE:LINE" or "window"). Prints are kept for printPending().
+    void run(const ScriptCommand& command, const std::string& where);
+    // The prints of this frame, after its late update: one line each through `out`.
+    void printPending(const std::function<void(const std::string&)>& out);
+    bool quitRequested() const { return quit_; }
+
+    // Each command carried out, with its frame (a recording takes them from here).
+    std::function<void(int64_t frame, const ScriptCommand&)> onRun;
+
+private:
+    World& world_;
+    struct PendingPrint {
+        ScriptCommand command;
+        std::string where;
+    };
+    std::vector<PendingPrint> prints_;
+    bool quit_ = false;
+};
+
+}  // namespace zav::cli
