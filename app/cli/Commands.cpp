@@ -1,5 +1,7 @@
 #include "app/cli/Commands.h"
 
+#include <cstdio>
+
 #include "engine/core/Codec.h"
 #include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
@@ -104,6 +106,38 @@ void CommandRunner::printPending(const std::function<void(const std::string&)>& 
         out(c.path + " " + c.name + "." + c.member + " = " + value);
     }
     prints_.clear();
+}
+
+void ScriptFeed::step(const World& world) {
+    const Time& time = world.time();
+    for (size_t i = 0; i < script_.lines.size(); ++i) {
+        if (done_[i]) continue;
+        const ScriptLine& l = script_.lines[i];
+        bool due = l.byFrame ? time.frameCount >= l.frame : time.time + 1e-7 >= l.seconds;
+        if (!due) continue;
+        done_[i] = true;
+        runner_.run(l.command, script_.file + ":" + std::to_string(l.line));
+    }
+}
+
+namespace {
+// "30", "0.5", "12.017": game time in the summary, at most three decimals.
+std::string formatSeconds(double t) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.3f", t);
+    std::string s = buf;
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s == "-0" ? "0" : s;
+}
+}  // namespace
+
+std::string summaryLine(const World& world, int64_t frames) {
+    std::string summary = "summary: frames=" + std::to_string(frames) + " time=" + formatSeconds(world.time().time);
+    const Component* wallet = world.findFirst("ManagerCoin", true);
+    std::string value;
+    if (wallet && printField(*wallet, "carteira", value)) summary += " coins=" + value;
+    return summary;
 }
 
 }  // namespace zav::cli

@@ -47,4 +47,21 @@ private:
     bool quit_ = false;
 };
 
+// Feeds a script's lines to a command runner as they fall due: a line `at S` on the
+// first frame whose game time has reached S, `frame N` on frame N; in script order.
+class ScriptFeed {
+public:
+    ScriptFeed(const Script& script, CommandRunner& runner) : script_(script), runner_(runner), done_(script.lines.size(), false) {}
+    // Runs this frame's lines (from World::beforeFrame); throws CommandError.
+    void step(const World& world);
+
+private:
+    const Script& script_;
+    CommandRunner& runner_;
+    std::vector<bool> done_;
+};
+
+// The closing line of a run: "summary: frames=N time=T coins=C" (coins when there is a wallet).
+std::string summaryLine(const World& world, int64_t frames);
+
 }  // namespace zav::cli

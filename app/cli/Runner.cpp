@@ -26,36 +26,16 @@ struct RunError {
 };
 
 
-// "30", "0.5", "12.017": game time in the summary, at most three decimals.
-std::string formatSeconds(double t) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.3f", t);
-    std::string s = buf;
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
-    return s == "-0" ? "0" : s;
-}
-
 class Run {
 public:
-    Run(const Script& script, World& world, const LineWriter& out) : script_(script), world_(world), out_(out), commands_(world) {
-        done_.assign(script.lines.size(), false);
-    }
+    Run(const Script& script, World& world, const LineWriter& out) : world_(world), out_(out), commands_(world), feed_(script, commands_) {}
 
     // Commands of this frame, in script order; prints wait for the frame's end.
     void beforeFrame() {
-        const Time& time = world_.time();
-        for (size_t i = 0; i < script_.lines.size(); ++i) {
-            if (done_[i]) continue;
-            const ScriptLine& l = script_.lines[i];
-            bool due = l.byFrame ? time.frameCount >= l.frame : time.time + 1e-7 >= l.seconds;
-            if (!due) continue;
-            done_[i] = true;
-            try {
-                commands_.run(l.command, script_.file + ":" + std::to_string(l.line));
-            } catch (const CommandError& e) {
-                throw RunError{e.what()};
-            }
+        try {
+            feed_.step(world_);
+        } catch (const CommandError& e) {
+            throw RunError{e.what()};
         }
     }
 
@@ -70,11 +50,10 @@ public:
     bool quitRequested() const { return commands_.quitRequested(); }
 
 private:
-    const Script& script_;
     World& world_;
     const LineWriter& out_;
     CommandRunner commands_;
-    std::vector<bool> done_;
+    ScriptFeed feed_;
 };
 
 // The log goes to the run's output while the run lasts.
@@ -97,13 +76,6 @@ private:
 
 bool positiveFinite(double v) { return std::isfinite(v) && v > 0; }
 
-// The wallet's balance, when the scene has one.
-std::optional<std::string> coins(const World& world) {
-    const Component* wallet = world.findFirst("ManagerCoin", true);
-    std::string value;
-    if (wallet && printField(*wallet, "carteira", value)) return value;
-    return std::nullopt;
-}
 
 }  // namespace
 
@@ -165,8 +137,7 @@ int runScene(const RunOptions& options, const Project* project, const LineWriter
         world.beforeFrame = nullptr;
         world.afterFrame = nullptr;
         if (code == 0 && options.summary) {
-            summary = "summary: frames=" + std::to_string(done) + " time=" + formatSeconds(world.time().time);
-            if (auto c = coins(world)) summary += " coins=" + *c;
+            summary = summaryLine(world, done);
         }
     }
     if (!summary.empty()) out(summary);

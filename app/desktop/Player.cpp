@@ -18,43 +18,6 @@
 
 namespace zav::desktop {
 
-namespace {
-
-// The script's lines that are due this frame, in script order (as the headless runner).
-class ScriptFeed {
-public:
-    ScriptFeed(const cli::Script& script, CommandRunner& runner, const World& world)
-        : script_(script), runner_(runner), world_(world), done_(script.lines.size(), false) {}
-    void step() {
-        const Time& time = world_.time();
-        for (size_t i = 0; i < script_.lines.size(); ++i) {
-            if (done_[i]) continue;
-            const cli::ScriptLine& l = script_.lines[i];
-            bool due = l.byFrame ? time.frameCount >= l.frame : time.time + 1e-7 >= l.seconds;
-            if (!due) continue;
-            done_[i] = true;
-            runner_.run(l.command, script_.file + ":" + std::to_string(l.line));
-        }
-    }
-
-private:
-    const cli::Script& script_;
-    CommandRunner& runner_;
-    const World& world_;
-    std::vector<bool> done_;
-};
-
-std::string formatSeconds(double t) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.3f", t);
-    std::string s = buf;
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
-    return s == "-0" ? "0" : s;
-}
-
-}  // namespace
-
 int play(const PlayerRun& run, const std::function<void(std::string_view)>& out) {
     auto error = [&](const std::string& what) {
         out("error: " + what);
@@ -112,8 +75,8 @@ int play(const PlayerRun& run, const std::function<void(std::string_view)>& out)
         }
         app->commands().onRun = [&](int64_t frame, const cli::ScriptCommand& c) { recorder->add(frame, c); };
     }
-    ScriptFeed feed(script, app->commands(), app->world());
-    app->beforeCommands = [&] { feed.step(); };
+    cli::ScriptFeed feed(script, app->commands());
+    app->beforeCommands = [&] { feed.step(app->world()); };
     app->printLine = [&](const std::string& line) { out(line); };
     if (run.screenshot) app->saveAtEnd(*run.screenshot);
 
@@ -143,10 +106,7 @@ int play(const PlayerRun& run, const std::function<void(std::string_view)>& out)
     }
     if (run.screenshot && !app->screenshotSaved() && code == 0) code = error("no picture was saved to \"" + run.screenshot->string() + "\"");
     if (code == 0) {
-        std::string summary = "summary: frames=" + std::to_string(app->world().time().frameCount) + " time=" + formatSeconds(app->world().time().time);
-        const Component* wallet = app->world().findFirst("ManagerCoin", true);
-        std::string value;
-        if (wallet && printField(*wallet, "carteira", value)) summary += " coins=" + value;
+        std::string summary = cli::summaryLine(app->world(), app->world().time().frameCount);
         app.reset();
         out(summary);
     }
