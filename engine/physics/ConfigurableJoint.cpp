@@ -17,7 +17,7 @@ void ConfigurableJoint::setAxis(Vec3 a) {
     if (!link_.scene) return;
     link_.scene->settle();
     if (!link_.id) return;
-    // Re-anchored from where the bodies stand now, including moves made by code this step.
+    // The frame follows how the bodies are turned now, including turns made by code this step.
     if (auto* own = object().getComponent<RigidBody>()) link_.scene->teleportIfMoved(*own);
     if (auto* other = connectedBody.get()) link_.scene->teleportIfMoved(*other);
     link_.scene->backend().setJointAxis(link_.id, a);

@@ -2,8 +2,9 @@
 // The wheel joint: holds the rigid body on this object (the wheel) to
 // `connectedBody` (the frame) at `anchor`, letting it turn about `axis` only.
 // Anchor and axis are in this object's local axes; where the anchor sits on the
-// connected body is taken from how the two stand when the joint is made, and
-// again whenever the axis is set (which is how a steered wheel is turned).
+// connected body is taken from how the two stand when the joint is made. Setting
+// the axis turns the joint frame as the two bodies are turned now (which is how a
+// steered wheel is turned) and leaves the anchor points where they are.
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Vec3.h"
@@ -20,7 +21,7 @@ public:
     Vec3 anchor;
     Vec3 axis{1, 0, 0};
 
-    // Re-anchors the joint as the bodies stand now, about the new axis.
+    // The joint turns about the new axis, its frame taken from how the bodies are turned now.
     void setAxis(Vec3 a);
     JointId jointId() const { return link_.id; }
 

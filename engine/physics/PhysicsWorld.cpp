@@ -88,6 +88,7 @@ struct JointRec {
     int connected = -1;
     Vec3 anchor;
     Vec3 axis;
+    bool anchored = false;  // frameConnected.position is set (once, when the joint is made)
     Pose frameOwner;      // the joint frame in each body's visible frame
     Pose frameConnected;
     std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
@@ -231,6 +232,7 @@ struct PhysicsWorld::Impl {
     void rebuildCompound(BodyRec& b);
     void updateMassProperties(BodyRec& b);
     void moveCenterOfMass(BodyRec& b, Vec3 com);
+    void shiftContacts(BodyRec& b, const btVector3& shift);  // by `shift` in the body's axes
     void refreshJointFrames(int bodySlot);
     void applyJointFrames(JointRec& j);
 
@@ -403,6 +405,20 @@ void PhysicsWorld::Impl::updateMassProperties(BodyRec& b) {
     applyMass(b);
 }
 
+void PhysicsWorld::Impl::shiftContacts(BodyRec& b, const btVector3& shift) {
+    const btCollisionObject* o = b.rb.get();
+    for (int i = 0, n = dispatcher->getNumManifolds(); i < n; ++i) {
+        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        bool first = m->getBody0() == o, second = m->getBody1() == o;
+        if (!first && !second) continue;
+        for (int k = 0; k < m->getNumContacts(); ++k) {
+            btManifoldPoint& p = m->getContactPoint(k);
+            if (first) p.m_localPointA -= shift;
+            if (second) p.m_localPointB -= shift;
+        }
+    }
+}
+
 void PhysicsWorld::Impl::moveCenterOfMass(BodyRec& b, Vec3 com) {
     if (com == b.com) return;
     btTransform visible = b.rb->getWorldTransform() * offset(-b.com);
@@ -423,10 +439,13 @@ void PhysicsWorld::Impl::moveCenterOfMass(BodyRec& b, Vec3 com) {
     b.rb->setCenterOfMassTransform(visible * offset(com));
     // A kinematic body derives its velocity from where it was: shift that too.
     if (b.kinematic) b.rb->setInterpolationWorldTransform(from * offset(com));
-    // Contact points cached in the old frame are not carried over: moving the
-    // compound's children bumps its revision, and the collision algorithms
-    // rebuild their contacts in the next step (without reallocating, unlike
-    // cleaning the proxy's pairs, which matters when this runs every step).
+    // The body's cached contact points are kept in its solver frame, which has
+    // just moved by (com - old) while the visible shape stayed: carry them
+    // over. Left as they were, every contact would read as a fresh penetration
+    // (or gap) as large as the shift, and the solver answers that with a kick.
+    // Carrying them (rather than dropping the pairs) keeps the contacts and
+    // allocates nothing, which matters when this runs every step.
+    shiftContacts(b, bt(com - old));
     if (b.rb->getBroadphaseHandle()) world->updateSingleAabb(b.rb.get());
     refreshJointFrames(int(b.slot));
 }
@@ -1360,13 +1379,20 @@ void PhysicsWorld::setJointAxis(JointId id, Vec3 axis) {
     Vec3 n = axis.normalized();
     if (n == Vec3{}) n = Vec3::right();
     j->axis = n;
-    // The joint frame's X runs along the axis; the connected body's frame is
-    // the same world frame, seen from where that body stands now.
+    // The joint frame's X runs along the axis. On the connected body the frame
+    // turns as the two bodies stand now (that is how a steered wheel is turned),
+    // but its point stays where the joint was made: taking it from the current
+    // poses too would make whatever the solver lets the wheel sag under load
+    // the joint's new rest position.
     j->frameOwner = {j->anchor, Quat::fromTo(Vec3::right(), n)};
     Pose owner = m.visiblePose(*m.bodies[j->owner]);
     Pose connected = m.visiblePose(*m.bodies[j->connected]);
-    btTransform world = bt(owner) * bt(j->frameOwner);
-    j->frameConnected = toPose(bt(connected).inverse() * world);
+    j->frameConnected.rotation = (connected.rotation.inverse() * owner.rotation * j->frameOwner.rotation).normalized();
+    if (!j->anchored) {
+        btTransform world = bt(owner) * bt(j->frameOwner);
+        j->frameConnected.position = toVec((bt(connected).inverse() * world).getOrigin());
+        j->anchored = true;
+    }
     m.applyJointFrames(*j);
 }
 

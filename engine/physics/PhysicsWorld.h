@@ -289,12 +289,14 @@ public:
     // --- the wheel joint -----------------------------------------------------------------------
     // Holds `owner` (the wheel) to `connected` (the frame): no relative
     // movement, free rotation about `axis` only. `anchor` and `axis` are in the
-    // owner's local axes; the matching frame on the connected body is taken from
-    // the two bodies' current poses. The two bodies no longer collide.
+    // owner's local axes; the matching point on the connected body is taken from
+    // the two bodies' poses when the joint is made. The two bodies no longer collide.
     JointId createWheelJoint(BodyId owner, BodyId connected, Vec3 anchor = {}, Vec3 axis = Vec3::right());
     void destroyJoint(JointId id);
     bool alive(JointId id) const;
-    // Re-anchors the joint as the bodies stand now, with a new axis.
+    // A new axis (in the owner's axes): the joint frame turns as the two bodies
+    // are turned now; the anchor point on each body stays where it was made.
+    // Cheap and allocation-free, fine to call every step.
     void setJointAxis(JointId id, Vec3 axis);
     Vec3 jointAxis(JointId id) const;
 

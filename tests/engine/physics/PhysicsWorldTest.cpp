@@ -645,7 +645,7 @@ TEST(PhysicsWorld, WheelJointHoldsTheWheelAndLetsItSpinOnlyAboutItsAxis) {
     Vec3 axle = s.world.pose(wheel).rotation * Vec3::right();
     EXPECT_GT(dot(s.world.angularVelocity(wheel) - s.world.angularVelocity(frame), axle), 15.0f);
 
-    // Steering: turn the wheel 20 degrees about Y and re-anchor; it keeps that heading.
+    // Steering: turn the wheel 20 degrees about Y and set the axis again; it keeps that heading.
     Pose w = s.world.pose(wheel);
     s.world.setPose(wheel, {w.position, Quat::angleAxis(20, f.rotation * Vec3::up()) * w.rotation});
     s.world.setJointAxis(joint, Vec3::right());
@@ -672,11 +672,70 @@ TEST(PhysicsWorld, WheelJointKeepsItsPivotWhenTheCentreOfMassMoves) {
     expectNear(rel, {0, -0.3f, 1.2f}, 1e-3f);
 }
 
+TEST(PhysicsWorld, WheelJointAxisChangesKeepTheAnchorUnderLoad) {
+    // A heavy wheel hangs under a fixed frame; the axis is set again every step
+    // (as a steering bike does). Whatever the wheel sags in one step must not
+    // become where the joint holds it from then on.
+    Scene s;
+    BodyDesc frameDesc;
+    frameDesc.kinematic = true;
+    BodyId frame = s.world.createBody(frameDesc);
+    s.world.createCollider(frame, {BoxShape{{0.4f, 0.4f, 2}}});
+    BodyId wheel = s.sphere({0, -0.3f, 1.2f}, 0.35f);
+    s.world.setMass(wheel, 30);
+    JointId joint = s.world.createWheelJoint(wheel, frame);
+    for (int i = 0; i < 200; ++i) {
+        s.world.setJointAxis(joint, Vec3::right());
+        s.world.step(kDt);
+    }
+    expectNear(s.world.pose(wheel).position, {0, -0.3f, 1.2f}, 0.01f, "after 200 re-set axes");
+
+    // Knocked out of place and the axis set again: the wheel goes back to its anchor.
+    s.world.setGravity({});
+    s.world.setPose(wheel, {{0, -0.38f, 1.25f}});
+    s.world.setJointAxis(joint, Vec3::right());
+    s.run(30);
+    expectNear(s.world.pose(wheel).position, {0, -0.3f, 1.2f}, 0.005f, "after a knock");
+}
+
+TEST(PhysicsWorld, MovingTheCentreOfMassOfARestingBodyGivesItNoKick) {
+    // A box rests on the ground; its centre of mass moves once by a lot, then
+    // is set every step, alternately to two values and to an unchanged one.
+    // The contacts carry over: no jump, no lift-off, no reports.
+    Scene s;
+    s.groundBox();
+    BodyId box = s.box({0, 0.5f, 0}, 150, {0.8f, 1, 1.6f});
+    s.run(30);
+    Vec3 rest = s.world.pose(box).position;
+    s.world.clearEvents();
+    struct Case {
+        const char* what;
+        std::function<Vec3(int)> com;
+    };
+    const Case cases[] = {
+        {"moved once", [](int) { return Vec3{0, -0.3f, 0.5f}; }},
+        {"alternating", [](int i) { return i % 2 ? Vec3{0, 0.2f, -0.4f} : Vec3{0, -0.2f, 0.6f}; }},
+        {"unchanged", [](int) { return Vec3{0, -0.2f, 0.6f}; }},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < 50; ++i) {
+            s.world.setCenterOfMass(box, c.com(i));
+            s.world.step(kDt);
+            ASSERT_LT(s.world.velocity(box).magnitude(), 0.05f) << c.what << ", step " << i;
+        }
+        expectNear(s.world.pose(box).position, rest, 0.01f, c.what);
+        EXPECT_TRUE(s.world.events().empty()) << c.what;
+    }
+}
+
 // --- determinism -------------------------------------------------------------------------------
 
 TEST(PhysicsWorld, TwoWorldsGiveTheSameBytes) {
     auto build = [](Scene& s, std::vector<BodyId>& bodies) {
         s.groundBox();
+        ColliderDesc zone{BoxShape{{8, 4, 8}}, Pose{{40, 2, 40}}};  // far off, as in the city
+        zone.trigger = true;
+        s.world.createCollider({}, zone);
         for (int i = 0; i < 8; ++i) bodies.push_back(s.box({0.1f * i, 1.0f + 1.1f * i, 0.05f * i}));
         BodyId frame = s.box({3, 1, 0}, 10, {0.3f, 0.3f, 1.5f});
         BodyId wheel = s.sphere({3, 0.5f, 0.8f}, 0.4f);
