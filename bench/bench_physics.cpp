@@ -97,4 +97,51 @@ void BM_PhysicsSceneStepBikeAmongBoxes(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsSceneStepBikeAmongBoxes);
 
+// The steady-state allocation check: a three-wheeled frame rolls back and forth
+// through a trigger zone past rows of boxes, moving its centre of mass and
+// probing the ground every step. Pairs, contacts and reports come and go, but
+// after the warm-up both counters must read 0 per step.
+void BM_PhysicsStepRollingThroughZone(benchmark::State& state) {
+    PhysicsWorld w;
+    w.createCollider({}, {BoxShape{{40, 1, 40}}, Pose{{0, -0.5f, 0}}});
+    for (int i = 0; i < 10; ++i) {
+        w.createCollider({}, {BoxShape{{1, 1, 1}}, Pose{{-1.5f, 0.5f, float(i) * 1.2f - 4}}});
+        w.createCollider({}, {BoxShape{{1, 1, 1}}, Pose{{1.8f, 0.5f, float(i) * 1.2f - 4}}});
+    }
+    ColliderDesc zone{BoxShape{{2, 2, 1}}, Pose{{0, 0.5f, 2}}};
+    zone.trigger = true;
+    w.createCollider({}, zone);
+    BodyDesc d;
+    d.pose.position = {0, 0.75f, 0};
+    d.mass = 100;
+    d.frozen = freeze::PositionX | freeze::RotationY | freeze::RotationZ;
+    BodyId frame = w.createBody(d);
+    w.createCollider(frame, {BoxShape{{0.4f, 0.4f, 1.6f}}});
+    BodyId wheels[3];
+    for (int i = 0; i < 3; ++i) {
+        BodyDesc wd;
+        wd.pose.position = {i == 0 ? 0.0f : (i == 1 ? -0.45f : 0.45f), 0.35f, i == 0 ? 0.8f : -0.8f};
+        wheels[i] = w.createBody(wd);
+        w.createCollider(wheels[i], {SphereShape{0.35f}});
+        w.createWheelJoint(wheels[i], frame);
+    }
+    int i = 0;
+    auto frameStep = [&] {
+        float direction = (i / 50) % 4 == 0 || (i / 50) % 4 == 3 ? 1.0f : -1.0f;
+        w.addForce(frame, {0, 0, 400 * direction});
+        w.setCenterOfMass(frame, {0, -0.1f, 0.01f * float(i % 3)});
+        QueryHit hit;
+        w.raycast(w.pose(wheels[0]).position, {0, -1, 0}, kUnlimited, &hit);
+        w.sphereCast(w.pose(frame).position + Vec3{0, 1, 0}, 0.3f, {0, -1, 0}, 5, &hit);
+        w.step(kStep);
+        w.clearEvents();
+        i = (i + 1) % 200;
+    };
+    for (int k = 0; k < 200; ++k) frameStep();  // pools and lists reach their sizes
+    Counters c;
+    for (auto _ : state) frameStep();
+    c.report(state);
+}
+BENCHMARK(BM_PhysicsStepRollingThroughZone);
+
 }  // namespace

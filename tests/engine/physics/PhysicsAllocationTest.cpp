@@ -1,50 +1,15 @@
-// A steady physics step allocates nothing: neither our code (operator new)
-// nor the solver (its own allocator).
-#include <cstdlib>
-#include <new>
-#include <vector>
-
+// A steady physics step takes nothing from the heap for the solver (its own
+// allocator counts that). Our own code's operator new is counted in
+// bench/bench_physics.cpp, the one program that replaces it: replacing it here
+// would change allocation for every test in this binary, sanitizer builds included.
 #include <gtest/gtest.h>
 
 #include "engine/physics/PhysicsWorld.h"
 
-namespace {
-
-thread_local bool counting = false;
-thread_local long allocations = 0;
-
-}  // namespace
-
-// Weak, so that another test file may replace operator new too; the test below
-// notices when this one is not the one in use and says so.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-__attribute__((weak)) void* operator new(std::size_t n) {
-    if (counting) ++allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-__attribute__((weak)) void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    if (counting) ++allocations;
-    return std::malloc(n ? n : 1);
-}
-__attribute__((weak)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((weak)) void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-__attribute__((weak)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
 namespace zav {
 namespace {
 
-TEST(PhysicsWorldAllocation, SteadyStepsAndQueriesAllocateNothing) {
-    {
-        counting = true;
-        std::vector<int>* probe = new std::vector<int>(100);
-        probe->at(7) = 1;
-        delete probe;
-        counting = false;
-        if (allocations == 0) GTEST_SKIP() << "another operator new is in use; allocations are not counted";
-        allocations = 0;
-    }
-
+TEST(PhysicsWorldAllocation, SteadySolverStepsTakeNothingFromTheHeap) {
     // A three-wheeled frame rolls back and forth through a trigger zone, past
     // rows of static boxes, probing the ground: pairs, contacts and reports come
     // and go every cycle, but nothing new happens after the first.
@@ -86,11 +51,8 @@ TEST(PhysicsWorldAllocation, SteadyStepsAndQueriesAllocateNothing) {
     for (int i = 0; i < 200; ++i) frameStep(i);  // warm up: pools and lists reach their sizes
     enters = 0;
     uint64_t solverBefore = PhysicsWorld::backendHeapStats().heapAllocations;
-    counting = true;
     for (int i = 200; i < 600; ++i) frameStep(i);
-    counting = false;
-    EXPECT_EQ(allocations, 0);
-    if (PhysicsWorld::backendHeapStats().pooled) {
+    if (PhysicsWorld::backendHeapStats().pooled) {  // sanitizer builds hand every block to the heap
         EXPECT_EQ(PhysicsWorld::backendHeapStats().heapAllocations, solverBefore);
     }
     EXPECT_GE(enters, 2) << "the frame did pass through the zone";
