@@ -19,7 +19,7 @@ MeshLibrary::MeshLibrary() {
 
 namespace {
 // Changes when the height field's data changes (cheap: sizes and a few samples).
-uint64_t terrainStamp(const TerrainCollider& t) {
+uint64_t terrainStamp(const HeightFieldCollider& t) {
     uint64_t h = 1469598103934665603ull;
     auto mix = [&](const void* p, size_t n) {
         const auto* b = static_cast<const unsigned char*>(p);
@@ -35,7 +35,7 @@ uint64_t terrainStamp(const TerrainCollider& t) {
 }
 }  // namespace
 
-uint32_t MeshLibrary::terrainMesh(const TerrainCollider& terrain) {
+uint32_t MeshLibrary::terrainMesh(const HeightFieldCollider& terrain) {
     uint64_t stamp = terrainStamp(terrain);
     for (uint32_t i = 0; i < meshes_.size(); ++i) {
         Entry& e = meshes_[i];
@@ -58,9 +58,9 @@ uint32_t MeshLibrary::meshFor(const MeshRenderer& r, bool& standIn) {
     if (r.mesh == "heightfield") {
         SceneObject* source = r.meshSource ? r.meshSource.get() : &r.object();
         if (source)
-            if (auto* terrain = source->getComponent<TerrainCollider>()) return terrainMesh(*terrain);
+            if (auto* terrain = source->getComponent<HeightFieldCollider>()) return terrainMesh(*terrain);
         if (firstTime(&r, r.mesh))
-            warn(r.object().path() + ": mesh \"heightfield\" finds no TerrainCollider on \"" + (source ? source->path() : std::string()) +
+            warn(r.object().path() + ": mesh \"heightfield\" finds no HeightFieldCollider on \"" + (source ? source->path() : std::string()) +
                  "\": drawn as a magenta box");
     } else if (firstTime(&r, r.mesh)) {
         warn(r.object().path() + ": unknown mesh \"" + r.mesh + "\": drawn as a magenta box");

@@ -15,7 +15,7 @@ namespace zav {
 class Camera;
 class MeshRenderer;
 class SceneObject;
-class TerrainCollider;
+class HeightFieldCollider;
 class World;
 struct Material;
 }  // namespace zav
@@ -29,7 +29,7 @@ public:
     MeshLibrary();
     struct Entry {
         MeshData data;
-        const TerrainCollider* terrain = nullptr;  // for height fields
+        const HeightFieldCollider* terrain = nullptr;  // for height fields
         uint64_t stamp = 0;                        // what the terrain looked like when built
         uint32_t version = 0;                      // bumped when rebuilt (the GPU copy follows)
     };
@@ -39,7 +39,7 @@ public:
     const std::vector<Entry>& meshes() const { return meshes_; }
 
 private:
-    uint32_t terrainMesh(const TerrainCollider& terrain);
+    uint32_t terrainMesh(const HeightFieldCollider& terrain);
     std::vector<Entry> meshes_;
 };
 

@@ -142,7 +142,7 @@ MeshData makeShape(Shape shape) {
     return m;
 }
 
-MeshData makeTerrain(const TerrainCollider& t) {
+MeshData makeTerrain(const HeightFieldCollider& t) {
     MeshData m;
     const int nx = t.samplesX, nz = t.samplesZ;
     if (nx < 2 || nz < 2 || t.heights.size() < static_cast<size_t>(nx) * static_cast<size_t>(nz)) return m;

@@ -9,7 +9,7 @@
 #include "engine/math/Vec3.h"
 
 namespace zav {
-class TerrainCollider;
+class HeightFieldCollider;
 }
 
 namespace zav::desktop {
@@ -31,6 +31,6 @@ inline constexpr std::string_view kShapeNames[] = {"box", "sphere", "capsule", "
 
 MeshData makeShape(Shape shape);
 // The height field of a terrain collider, in its object's local space.
-MeshData makeTerrain(const TerrainCollider& terrain);
+MeshData makeTerrain(const HeightFieldCollider& terrain);
 
 }  // namespace zav::desktop

@@ -64,7 +64,7 @@ Shape MeshCollider::makeShape(Vec3 s) const {
 }
 Collider::Key MeshCollider::key(Vec3 s) const { return {float(vertices.size()), float(triangles.size()), s.x, s.y, s.z}; }
 
-Shape TerrainCollider::makeShape(Vec3 s) const {
+Shape HeightFieldCollider::makeShape(Vec3 s) const {
     HeightFieldShape h;
     h.samplesX = samplesX;
     h.samplesZ = samplesZ;
@@ -74,7 +74,7 @@ Shape TerrainCollider::makeShape(Vec3 s) const {
     for (float v : heights) h.heights.push_back(v * size.y * s.y);
     return h;
 }
-Collider::Key TerrainCollider::key(Vec3 s) const {
+Collider::Key HeightFieldCollider::key(Vec3 s) const {
     return {float(samplesX), float(samplesZ), size.x, size.y, size.z, float(heights.size()), s.x, s.y, s.z};
 }
 
@@ -109,12 +109,12 @@ ZAV_COMPONENT(MeshCollider) {
     t.field("vertices", &MeshCollider::vertices);
     t.field("triangles", &MeshCollider::triangles);
 }
-ZAV_COMPONENT(TerrainCollider) {
+ZAV_COMPONENT(HeightFieldCollider) {
     colliderFields(t);
-    t.field("samplesX", &TerrainCollider::samplesX);
-    t.field("samplesZ", &TerrainCollider::samplesZ);
-    t.field("size", &TerrainCollider::size);
-    t.field("heights", &TerrainCollider::heights);
+    t.field("samplesX", &HeightFieldCollider::samplesX);
+    t.field("samplesZ", &HeightFieldCollider::samplesZ);
+    t.field("size", &HeightFieldCollider::size);
+    t.field("heights", &HeightFieldCollider::heights);
 }
 
 }  // namespace zav

@@ -119,7 +119,7 @@ protected:
 // Ground from a grid of heights, for colliders without a body. Sample (i, j)
 // stands at (i / (samplesX - 1) * size.x, heights[j * samplesX + i] * size.y,
 // j / (samplesZ - 1) * size.z) from the object's origin.
-class TerrainCollider : public Collider {
+class HeightFieldCollider : public Collider {
 public:
     int samplesX = 0;
     int samplesZ = 0;

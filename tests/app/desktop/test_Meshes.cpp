@@ -55,7 +55,7 @@ TEST(Meshes, EveryShapeFacesOutwardsAndHasItsSize) {
 }
 
 TEST(Meshes, TerrainFollowsItsHeightsAndRefusesShortData) {
-    TerrainCollider t;
+    HeightFieldCollider t;
     t.samplesX = 3;
     t.samplesZ = 2;
     t.size = {20, 4, 10};

@@ -308,7 +308,7 @@ TEST_F(PhysicsComponents, SceneFilesAuthorEveryPhysicsField) {
         {"name": "Ice", "components": [{"type": "PhysicMaterial", "dynamicFriction": 0.05, "staticFriction": 0.1}]},
         {"name": "Ground", "position": [0, -0.5, 0],
          "components": [{"type": "BoxCollider", "size": [40, 1, 40], "material": "Ice"}]},
-        {"name": "Slope", "components": [{"type": "TerrainCollider", "samplesX": 2, "samplesZ": 2,
+        {"name": "Slope", "components": [{"type": "HeightFieldCollider", "samplesX": 2, "samplesZ": 2,
                                           "size": [4, 1, 4], "heights": [0, 0, 0, 0]}]},
         {"name": "Ramp", "components": [{"type": "MeshCollider", "vertices": [[0,0,0],[0,0,1],[1,0,0]],
                                           "triangles": [0, 1, 2]}]},
