@@ -1,5 +1,6 @@
 #include "app/cli/Runner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -89,9 +90,6 @@ int runScene(const RunOptions& options, const Project* project, const LineWriter
     if (!positiveFinite(options.fixedDt)) return error("--fixed-dt must be a positive number of seconds");
     if (options.seconds && !(std::isfinite(*options.seconds) && *options.seconds >= 0)) return error("--seconds cannot be negative");
     if (options.frames && *options.frames < 0) return error("--frames cannot be negative");
-    int64_t frames = options.frames ? *options.frames
-                                    : static_cast<int64_t>(std::ceil(options.seconds.value_or(kDefaultSeconds) / options.dt - 1e-6));
-
     Script script;
     if (options.script) {
         try {
@@ -99,6 +97,18 @@ int runScene(const RunOptions& options, const Project* project, const LineWriter
         } catch (const ScriptError& e) {
             return error(e.what());
         }
+    }
+
+    // Without a length, the run lasts the default or until the script's last line has run.
+    int64_t frames = 0;
+    if (options.frames) {
+        frames = *options.frames;
+    } else if (options.seconds) {
+        frames = static_cast<int64_t>(std::ceil(*options.seconds / options.dt - 1e-6));
+    } else {
+        frames = static_cast<int64_t>(std::ceil(kDefaultSeconds / options.dt - 1e-6));
+        for (const ScriptLine& l : script.lines)
+            frames = std::max(frames, l.byFrame ? l.frame : static_cast<int64_t>(std::ceil(l.seconds / options.dt - 1e-6)));
     }
 
     // Fresh process-wide state for this run: data folder, preferences, save service, quit flag.

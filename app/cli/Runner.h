@@ -19,7 +19,7 @@ struct RunOptions {
     std::filesystem::path scene;
     std::optional<std::filesystem::path> script;
     std::optional<double> seconds;   // run length in real (unscaled) seconds of frames
-    std::optional<int64_t> frames;   // or in frames; neither: kDefaultSeconds
+    std::optional<int64_t> frames;   // or in frames; neither: kDefaultSeconds, or up to the script's last line
     float dt = 1.0f / 60.0f;         // frame delta
     float fixedDt = 0.02f;           // physics step
     std::optional<std::filesystem::path> dataDir;

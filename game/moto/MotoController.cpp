@@ -129,16 +129,13 @@ void MotoController::onPhysicsStep() {
     const float steer = customSteerAxis * steerAngle.evaluate(speed);
     Vec3 bikeEuler = bike.eulerAngles();
 
-    // 1. Front wheel steering. Setting the joint axis re-anchors the joint where the wheel stands
-    // now, which would make the solver's small sag under load permanent; so the joints are
-    // re-anchored only when the steering angle has moved.
-    const bool steered = steer != lastSteer_;
-    lastSteer_ = steer;
+    // 1. Front wheel steering: turn the wheel, then the joint's axis with it (the joint keeps
+    // its anchor, so this is safe every step).
     motoGeometry.fPhysicsWheel->transform().setRotation(Quat::euler(bikeEuler.x, bikeEuler.y + steer, 0));
-    if (fPhysicsWheelConfigJoint && steered) fPhysicsWheelConfigJoint->setAxis(Vec3::right());
+    if (fPhysicsWheelConfigJoint) fPhysicsWheelConfigJoint->setAxis(Vec3::right());
     if (hasSecondaryWheel()) {
         motoGeometry.secondaryFPhysicsWheel->transform().setRotation(Quat::euler(bikeEuler.x, bikeEuler.y + steer, 0));
-        if (secondaryFPhysicsWheelConfigJoint && steered) secondaryFPhysicsWheelConfigJoint->setAxis(Vec3::right());
+        if (secondaryFPhysicsWheelConfigJoint) secondaryFPhysicsWheelConfigJoint->setAxis(Vec3::right());
     }
 
     // 2. Centre of mass: forward while the throttle pulls straight, less so high in the gear.

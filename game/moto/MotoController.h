@@ -130,7 +130,6 @@ private:
     float speed() const;
     void dampSideways(SceneObject& wheel, RigidBody& body, Vec2 friction);
     void level(float z);
-    float lastSteer_ = 0;  // the front wheel's steering angle the joints were last set for
 };
 
 }  // namespace zav

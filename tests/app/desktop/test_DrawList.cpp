@@ -61,7 +61,9 @@ TEST_F(DrawListTest, OnlyWhatTheCameraDrawsAndWhatIsLive) {
     ASSERT_EQ(list.items.size(), 2u);
     for (const DrawItem& it : list.items) {
         EXPECT_NE(it.object->name, "Masked");
-        if (it.object->name == "NoMaterial") EXPECT_EQ(it.material, &DrawList::defaultMaterial());
+        if (it.object->name == "NoMaterial") {
+            EXPECT_EQ(it.material, &DrawList::defaultMaterial());
+        }
     }
 }
 
