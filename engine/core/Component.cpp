@@ -9,18 +9,26 @@
 namespace zav {
 
 namespace {
+// Components and the frames of delayed sequences come from size-class pools. Under
+// AddressSanitizer every block comes from the heap instead, so that a use after free is caught.
+#if defined(__SANITIZE_ADDRESS__)
+void* pooled(std::size_t size) { return ::operator new(size); }
+void unpooled(void* p, std::size_t) noexcept { ::operator delete(p); }
+#else
 std::pmr::memory_resource& componentPool() {
     // Never destroyed: components of static worlds may outlive any static pool.
     static auto* pool = new std::pmr::unsynchronized_pool_resource(std::pmr::pool_options{0, 4096});
     return *pool;
 }
+void* pooled(std::size_t size) { return componentPool().allocate(size, alignof(std::max_align_t)); }
+void unpooled(void* p, std::size_t size) noexcept { componentPool().deallocate(p, size, alignof(std::max_align_t)); }
+#endif
 }  // namespace
 
-void* Component::operator new(std::size_t size) { return componentPool().allocate(size, alignof(std::max_align_t)); }
-
-void Component::operator delete(void* p, std::size_t size) noexcept {
-    componentPool().deallocate(p, size, alignof(std::max_align_t));
-}
+void* Component::operator new(std::size_t size) { return pooled(size); }
+void Component::operator delete(void* p, std::size_t size) noexcept { unpooled(p, size); }
+void* Sequence::promise_type::operator new(std::size_t size) { return pooled(size); }
+void Sequence::promise_type::operator delete(void* p, std::size_t size) noexcept { unpooled(p, size); }
 
 Transform& Component::transform() const { return object_->transform(); }
 World& Component::world() const { return object_->world(); }

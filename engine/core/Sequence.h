@@ -10,6 +10,7 @@
 //   }
 //   ... startSequence(Blink());
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <functional>
 
@@ -29,6 +30,11 @@ public:
         std::function<bool()> condition;  // for Until
         std::exception_ptr error;
         World* world = nullptr;
+
+        // Sequence frames come from the engine's pools, so a sequence started every few
+        // seconds (a gear shift) costs no heap allocation once the pool has warmed up.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* p, std::size_t size) noexcept;
 
         Sequence get_return_object() { return Sequence{std::coroutine_handle<promise_type>::from_promise(*this)}; }
         std::suspend_always initial_suspend() noexcept { return {}; }
