@@ -350,6 +350,26 @@ PhysicsWorld::Impl::~Impl() {
 
 // --- bodies --------------------------------------------------------------------------------------
 
+// A slot of a record table for a new record: a freed one first, else a new one at the end.
+// `fresh` becomes the record, one generation past the slot's last, so stale ids stay stale.
+template <class Rec>
+Rec& claimSlot(std::vector<std::unique_ptr<Rec>>& table, std::vector<uint32_t>& freeSlots, Rec fresh, uint32_t& slot) {
+    if (!freeSlots.empty()) {
+        slot = freeSlots.back();
+        freeSlots.pop_back();
+    } else {
+        slot = uint32_t(table.size());
+        table.push_back(std::make_unique<Rec>());
+    }
+    Rec& r = *table[slot];
+    uint32_t generation = r.generation + 1;
+    r = std::move(fresh);
+    r.generation = generation;
+    r.alive = true;
+    return r;
+}
+
+
 void PhysicsWorld::Impl::rebuildCompound(BodyRec& b) {
     btCompoundShape& compound = *b.compound;
     while (compound.getNumChildShapes() > 0) compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
@@ -763,19 +783,8 @@ void PhysicsWorld::clearEvents() { impl_->events.clear(); }
 BodyId PhysicsWorld::createBody(const BodyDesc& d) {
     Impl& m = *impl_;
     uint32_t slot;
-    if (!m.freeBodies.empty()) {
-        slot = m.freeBodies.back();
-        m.freeBodies.pop_back();
-    } else {
-        slot = uint32_t(m.bodies.size());
-        m.bodies.push_back(std::make_unique<BodyRec>());
-    }
-    BodyRec& b = *m.bodies[slot];
-    uint32_t generation = b.generation + 1;
-    b = BodyRec{};
+    BodyRec& b = claimSlot(m.bodies, m.freeBodies, BodyRec{}, slot);
     b.slot = slot;
-    b.generation = generation;
-    b.alive = true;
     b.mass = std::max(kMinMass, std::isfinite(d.mass) ? d.mass : 1.0f);
     b.drag = std::max(0.0f, d.drag);
     b.angularDrag = std::max(0.0f, d.angularDrag);
@@ -1079,19 +1088,8 @@ ColliderId PhysicsWorld::createCollider(BodyId bodyId, const ColliderDesc& d) {
     m.buildShape(fresh, d.shape);  // throws before anything changes
 
     uint32_t slot;
-    if (!m.freeColliders.empty()) {
-        slot = m.freeColliders.back();
-        m.freeColliders.pop_back();
-    } else {
-        slot = uint32_t(m.colliders.size());
-        m.colliders.push_back(std::make_unique<ColliderRec>());
-    }
-    ColliderRec& c = *m.colliders[slot];
-    uint32_t generation = c.generation + 1;
-    c = std::move(fresh);
+    ColliderRec& c = claimSlot(m.colliders, m.freeColliders, std::move(fresh), slot);
     c.slot = slot;
-    c.generation = generation;
-    c.alive = true;
     c.btShape->setUserIndex(int(slot));
     // The mesh data moved with the record: point the solver at its new place.
     if (c.meshData) {
@@ -1331,18 +1329,7 @@ JointId PhysicsWorld::createWheelJoint(BodyId ownerId, BodyId connectedId, Vec3 
     BodyRec* b = m.body(connectedId);
     if (!a || !b || a == b) return {};
     uint32_t slot;
-    if (!m.freeJoints.empty()) {
-        slot = m.freeJoints.back();
-        m.freeJoints.pop_back();
-    } else {
-        slot = uint32_t(m.joints.size());
-        m.joints.push_back(std::make_unique<JointRec>());
-    }
-    JointRec& j = *m.joints[slot];
-    uint32_t generation = j.generation + 1;
-    j = JointRec{};
-    j.generation = generation;
-    j.alive = true;
+    JointRec& j = claimSlot(m.joints, m.freeJoints, JointRec{}, slot);
     j.owner = int(ownerId.index);
     j.connected = int(connectedId.index);
     j.anchor = anchor;
