@@ -52,7 +52,7 @@ void AudioSource::setTime(float seconds) {
 }
 
 void AudioSource::onEnabled() {
-    if (playOnAwake) play();
+    if (playWhenEnabled) play();
 }
 
 void AudioSource::onDisabled() { stop(); }
@@ -97,7 +97,7 @@ ZAV_COMPONENT(AudioSource) {
     t.field("volume", &AudioSource::volume);
     t.field("pitch", &AudioSource::pitch);
     t.field("loop", &AudioSource::loop);
-    t.field("playOnAwake", &AudioSource::playOnAwake);
+    t.field("playWhenEnabled", &AudioSource::playWhenEnabled);
     t.field("spatialBlend", &AudioSource::spatialBlend);
     t.property("isPlaying", [](const AudioSource& s) { return s.isPlaying(); });
     t.property("time", [](const AudioSource& s) { return s.time(); });

@@ -3,7 +3,7 @@
 // at pitch p plays out after L / |p| seconds of game time (never at pitch 0),
 // then the source stops on its own unless it loops. Paused game time (time
 // scale 0) pauses every source with it. Deactivating the object or disabling
-// the source stops it; playOnAwake starts it each time it becomes active and
+// the source stops it; playWhenEnabled starts it each time it becomes active and
 // enabled.
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
@@ -18,7 +18,7 @@ public:
     float volume = 1;
     float pitch = 1;
     bool loop = false;
-    bool playOnAwake = true;
+    bool playWhenEnabled = true;
     float spatialBlend = 0;  // 0: heard flat, 1: placed in the world
 
     // From the start of the clip (also when already playing). Without a clip, or on a

@@ -23,7 +23,7 @@ void Collider::onDisabled() {
     if (link_.scene) link_.scene->disable(*this);
 }
 
-RigidBody* Collider::attachedRigidBody() const {
+RigidBody* Collider::owningBody() const {
     if (link_.scene) link_.scene->settle();
     return link_.id ? link_.body.get() : nullptr;
 }
@@ -83,7 +83,7 @@ template <class T>
 void colliderFields(TypeBuilder<T>& t) {
     t.template field<bool>("isTrigger", &T::isTrigger);
     t.template field<Ref<PhysicMaterial>>("material", &T::material);
-    t.property("attachedRigidBody", [](const T& c) { return Ref<RigidBody>(c.attachedRigidBody()); });
+    t.property("owningBody", [](const T& c) { return Ref<RigidBody>(c.owningBody()); });
 }
 }  // namespace
 

@@ -26,7 +26,7 @@ public:
     Ref<PhysicMaterial> material;  // empty: the default surface
 
     // The body this collider is part of, if any.
-    RigidBody* attachedRigidBody() const;
+    RigidBody* owningBody() const;
     ColliderId colliderId() const { return link_.id; }
     // Builds the shape again after its data (mesh vertices, heights) changed.
     void rebuild() { link_.rebuild = true; }

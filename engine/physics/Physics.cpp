@@ -24,7 +24,7 @@ void fill(RayHit& out, const QueryHit& h) {
     out.distance = h.distance;
     auto* c = static_cast<Collider*>(h.user);
     out.collider = Ref<Collider>(c);
-    out.rigidBody = Ref<RigidBody>(c ? c->attachedRigidBody() : nullptr);
+    out.rigidBody = Ref<RigidBody>(c ? c->owningBody() : nullptr);
 }
 
 }  // namespace

@@ -182,8 +182,8 @@ void PhysicsScene::makeBody(RigidBody& rb) {
     d.drag = rb.drag;
     d.angularDrag = rb.angularDrag;
     d.maxAngularVelocity = rb.maxAngularVelocity;
-    d.useGravity = rb.useGravity;
-    d.kinematic = rb.isKinematic;
+    d.gravityOn = rb.gravityOn;
+    d.kinematic = rb.kinematic;
     d.frozen = frozenOf(rb);
     d.layer = o.layer;
     d.user = &rb;
@@ -193,8 +193,8 @@ void PhysicsScene::makeBody(RigidBody& rb) {
     l.drag = rb.drag;
     l.angularDrag = rb.angularDrag;
     l.maxAngular = rb.maxAngularVelocity;
-    l.gravity = rb.useGravity;
-    l.kinematic = rb.isKinematic;
+    l.gravity = rb.gravityOn;
+    l.kinematic = rb.kinematic;
     l.frozen = d.frozen;
     l.layer = o.layer;
     l.autoCom = rb.automaticCenterOfMass;
@@ -280,8 +280,8 @@ void PhysicsScene::pushBody(RigidBody& rb) {
     if (rb.drag != l.drag) backend_.setDrag(id, l.drag = rb.drag);
     if (rb.angularDrag != l.angularDrag) backend_.setAngularDrag(id, l.angularDrag = rb.angularDrag);
     if (rb.maxAngularVelocity != l.maxAngular) backend_.setMaxAngularVelocity(id, l.maxAngular = rb.maxAngularVelocity);
-    if (rb.useGravity != l.gravity) backend_.setUseGravity(id, l.gravity = rb.useGravity);
-    if (rb.isKinematic != l.kinematic) backend_.setKinematic(id, l.kinematic = rb.isKinematic);
+    if (rb.gravityOn != l.gravity) backend_.setGravityOn(id, l.gravity = rb.gravityOn);
+    if (rb.kinematic != l.kinematic) backend_.setKinematic(id, l.kinematic = rb.kinematic);
     if (uint8_t f = frozenOf(rb); f != l.frozen) backend_.setFrozen(id, l.frozen = f);
     if (rb.object().layer != l.layer) backend_.setLayer(id, l.layer = rb.object().layer);
     if (rb.automaticCenterOfMass != l.autoCom || (!rb.automaticCenterOfMass && !(rb.centerOfMass == l.com))) {
@@ -351,7 +351,7 @@ void PhysicsScene::pushCollider(Collider& c) {
 void PhysicsScene::writeBack() {
     for (RigidBody* rb : bodies_) {
         auto& l = rb->link_;
-        if (!l.id || rb->isKinematic) continue;
+        if (!l.id || rb->kinematic) continue;
         Pose p = backend_.pose(l.id);
         Transform& t = rb->transform();
         t.setPositionAndRotation(p.position, p.rotation);
@@ -383,7 +383,7 @@ void PhysicsScene::deliver() {
         if (!a || !b) continue;
         auto tell = [&](const Ref<Collider>& self, const Ref<Collider>& other, Vec3 relativeVelocity, Vec3 normal) {
             SceneObject* targets[2] = {&self->object(), nullptr};
-            if (RigidBody* rb = self->attachedRigidBody(); rb && &rb->object() != targets[0]) targets[1] = &rb->object();
+            if (RigidBody* rb = self->owningBody(); rb && &rb->object() != targets[0]) targets[1] = &rb->object();
             for (SceneObject* o : targets) {
                 if (!o) continue;
                 for (size_t i = 0; i < o->components().size(); ++i) {
@@ -399,7 +399,7 @@ void PhysicsScene::deliver() {
                         default: {
                             Collision hit;
                             hit.collider = other.get();
-                            hit.rigidBody = other->attachedRigidBody();
+                            hit.rigidBody = other->owningBody();
                             hit.object = &other->object();
                             hit.relativeVelocity = relativeVelocity;
                             hit.point = e.point;

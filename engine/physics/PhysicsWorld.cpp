@@ -69,7 +69,7 @@ struct BodyRec {
     float drag = 0;
     float angularDrag = 0;
     float maxAngularVelocity = kUnlimited;
-    bool useGravity = true;
+    bool gravityOn = true;
     bool kinematic = false;
     uint8_t frozen = 0;
     int layer = 0;
@@ -216,7 +216,7 @@ struct PhysicsWorld::Impl {
         b.rb->setLinearVelocity(b.rb->getLinearVelocity() * lin);
         b.rb->setAngularVelocity(b.rb->getAngularVelocity() * ang);
     }
-    void applyGravity(BodyRec& b) { b.rb->setGravity(b.useGravity ? bt(gravity) : btVector3(0, 0, 0)); }
+    void applyGravity(BodyRec& b) { b.rb->setGravity(b.gravityOn ? bt(gravity) : btVector3(0, 0, 0)); }
     void applyMass(BodyRec& b) {
         if (b.kinematic) {
             b.rb->setMassProps(0, btVector3(0, 0, 0));
@@ -789,7 +789,7 @@ BodyId PhysicsWorld::createBody(const BodyDesc& d) {
     b.drag = std::max(0.0f, d.drag);
     b.angularDrag = std::max(0.0f, d.angularDrag);
     b.maxAngularVelocity = std::max(0.0f, d.maxAngularVelocity);
-    b.useGravity = d.useGravity;
+    b.gravityOn = d.gravityOn;
     b.kinematic = d.kinematic;
     b.frozen = d.frozen;
     b.layer = d.layer & 31;
@@ -921,14 +921,14 @@ float PhysicsWorld::maxAngularVelocity(BodyId id) const {
 void PhysicsWorld::setMaxAngularVelocity(BodyId id, float w) {
     if (BodyRec* b = impl_->body(id)) b->maxAngularVelocity = std::max(0.0f, w);
 }
-bool PhysicsWorld::useGravity(BodyId id) const {
+bool PhysicsWorld::gravityOn(BodyId id) const {
     BodyRec* b = impl_->body(id);
-    return b && b->useGravity;
+    return b && b->gravityOn;
 }
-void PhysicsWorld::setUseGravity(BodyId id, bool on) {
+void PhysicsWorld::setGravityOn(BodyId id, bool on) {
     BodyRec* b = impl_->body(id);
     if (!b) return;
-    b->useGravity = on;
+    b->gravityOn = on;
     impl_->applyGravity(*b);
     b->rb->activate();
 }

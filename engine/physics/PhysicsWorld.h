@@ -91,7 +91,7 @@ struct BodyDesc {
     float drag = 0.0f;
     float angularDrag = 0.05f;
     float maxAngularVelocity = kUnlimited;  // radians per second
-    bool useGravity = true;
+    bool gravityOn = true;
     bool kinematic = false;
     uint8_t frozen = freeze::None;
     int layer = 0;
@@ -236,8 +236,8 @@ public:
     void setAngularDrag(BodyId id, float drag);
     float maxAngularVelocity(BodyId id) const;
     void setMaxAngularVelocity(BodyId id, float radiansPerSecond);
-    bool useGravity(BodyId id) const;
-    void setUseGravity(BodyId id, bool on);
+    bool gravityOn(BodyId id) const;
+    void setGravityOn(BodyId id, bool on);
     bool kinematic(BodyId id) const;
     void setKinematic(BodyId id, bool on);
     uint8_t frozen(BodyId id) const;

@@ -61,12 +61,12 @@ void RigidBody::setMaxAngularVelocity(float w) {
     maxAngularVelocity = w;
     if (auto* b = live()) b->setMaxAngularVelocity(link_.id, link_.maxAngular = w);
 }
-void RigidBody::setUseGravity(bool on) {
-    useGravity = on;
-    if (auto* b = live()) b->setUseGravity(link_.id, link_.gravity = on);
+void RigidBody::setGravityOn(bool on) {
+    gravityOn = on;
+    if (auto* b = live()) b->setGravityOn(link_.id, link_.gravity = on);
 }
 void RigidBody::setKinematic(bool on) {
-    isKinematic = on;
+    kinematic = on;
     if (auto* b = live()) {
         link_.scene->teleportIfMoved(*this);
         b->setKinematic(link_.id, link_.kinematic = on);
@@ -123,7 +123,7 @@ void RigidBody::moveTo(Vec3 position, const Quat& rotation) {
     t.setPositionAndRotation(position, rotation);
     auto* b = live();
     if (!b) return;
-    if (isKinematic)
+    if (kinematic)
         b->moveKinematic(link_.id, {position, rotation});
     else
         b->setPose(link_.id, {position, rotation});
@@ -136,8 +136,8 @@ ZAV_COMPONENT(RigidBody) {
     t.field("drag", &RigidBody::drag);
     t.field("angularDrag", &RigidBody::angularDrag);
     t.field("maxAngularVelocity", &RigidBody::maxAngularVelocity);
-    t.field("useGravity", &RigidBody::useGravity);
-    t.field("isKinematic", &RigidBody::isKinematic);
+    t.field("gravityOn", &RigidBody::gravityOn);
+    t.field("kinematic", &RigidBody::kinematic);
     t.field("freezePositionX", &RigidBody::freezePositionX);
     t.field("freezePositionY", &RigidBody::freezePositionY);
     t.field("freezePositionZ", &RigidBody::freezePositionZ);

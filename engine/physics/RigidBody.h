@@ -23,8 +23,8 @@ public:
     float drag = 0;
     float angularDrag = 0.05f;
     float maxAngularVelocity = 7;  // radians per second; infinity for no limit
-    bool useGravity = true;
-    bool isKinematic = false;
+    bool gravityOn = true;
+    bool kinematic = false;
     // Frozen world axes: such an axis neither moves nor is moved.
     bool freezePositionX = false, freezePositionY = false, freezePositionZ = false;
     bool freezeRotationX = false, freezeRotationY = false, freezeRotationZ = false;
@@ -47,7 +47,7 @@ public:
     void setDrag(float d);
     void setAngularDrag(float d);
     void setMaxAngularVelocity(float w);
-    void setUseGravity(bool on);
+    void setGravityOn(bool on);
     void setKinematic(bool on);
     // freeze:: flags; freeze::None releases every axis, freeze::All holds the body still.
     void setFrozen(uint8_t axes);

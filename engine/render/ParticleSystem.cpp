@@ -19,7 +19,7 @@ void ParticleSystem::stop() {
 }
 
 void ParticleSystem::onEnabled() {
-    if (playOnAwake) play();
+    if (playWhenEnabled) play();
 }
 
 void ParticleSystem::onDisabled() { stop(); }
@@ -39,7 +39,7 @@ void ParticleSystem::onUpdate() {
 ZAV_COMPONENT(ParticleSystem) {
     t.field("duration", &ParticleSystem::duration);
     t.field("loop", &ParticleSystem::loop);
-    t.field("playOnAwake", &ParticleSystem::playOnAwake);
+    t.field("playWhenEnabled", &ParticleSystem::playWhenEnabled);
     t.field("simulationSpeed", &ParticleSystem::simulationSpeed);
     t.field("startLifetime", &ParticleSystem::startLifetime);
     t.field("startSpeed", &ParticleSystem::startSpeed);

@@ -5,7 +5,7 @@
 //
 // A played effect runs for `duration` seconds of game time (times
 // `simulationSpeed`) and then stops by itself, unless it loops. With
-// `playOnAwake` it starts each time it becomes active and enabled; it stops when
+// `playWhenEnabled` it starts each time it becomes active and enabled; it stops when
 // disabled or deactivated.
 #include "engine/core/Component.h"
 #include "engine/math/Color.h"
@@ -16,7 +16,7 @@ class ParticleSystem : public Component {
 public:
     float duration = 5;
     bool loop = true;
-    bool playOnAwake = true;
+    bool playWhenEnabled = true;
     float simulationSpeed = 1;
     // What each particle starts with, and how many are emitted per second (drawing only).
     float startLifetime = 5;

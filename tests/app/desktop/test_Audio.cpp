@@ -38,7 +38,7 @@ protected:
     }
     AudioSource& source(const std::string& file, float length = 1) {
         auto& s = world.createObject("Horn").addComponent<AudioSource>();
-        s.playOnAwake = false;
+        s.playWhenEnabled = false;
         s.clip = {file, length};
         return s;
     }

@@ -26,7 +26,7 @@ protected:
         s.clip = {"content/audio/motor.wav", length};
         s.pitch = pitch;
         s.loop = loop;
-        s.playOnAwake = false;
+        s.playWhenEnabled = false;
         world.awaken({&o});
         return s;
     }

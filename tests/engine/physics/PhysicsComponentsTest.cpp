@@ -80,7 +80,7 @@ TEST_F(PhysicsComponents, ChildCollidersBelongToTheBodyAboveThem) {
     right.transform().localScale = {2, 1, 1};
     auto& rightBox = right.addComponent<BoxCollider>();
     steps(1);
-    EXPECT_EQ(rightBox.attachedRigidBody(), &rb);
+    EXPECT_EQ(rightBox.owningBody(), &rb);
     // Volumes 1 and 2: the centre of mass leans to the right, (-1 * 1 + 1.5 * 2) / 3.
     EXPECT_NEAR(rb.worldCenterOfMass().x - frame.transform().position().x, 2.0f / 3.0f, 1e-4f);
     steps(150);
@@ -94,7 +94,7 @@ TEST_F(PhysicsComponents, ChildCollidersBelongToTheBodyAboveThem) {
     rb.setEnabled(false);
     steps(20);
     EXPECT_EQ(left.transform().position(), at);
-    EXPECT_EQ(rightBox.attachedRigidBody(), nullptr);
+    EXPECT_EQ(rightBox.owningBody(), nullptr);
     RayHit hit;
     ASSERT_TRUE(Physics::raycast(world, at + Vec3{0, 5, 0}, Vec3::down(), kUnlimited, hit));
     EXPECT_EQ(hit.collider.get(), left.getComponent<BoxCollider>());
@@ -163,7 +163,7 @@ TEST_F(PhysicsComponents, RaycastsFollowObjectLayersAndSkipTriggers) {
     zone.transform().localPosition = {0, 0, 2};
     zone.addComponent<BoxCollider>().isTrigger = true;
     SceneObject& crate = box("Crate", {0, 0, 8});
-    crate.getComponent<RigidBody>()->setUseGravity(false);
+    crate.getComponent<RigidBody>()->setGravityOn(false);
 
     RayHit hit;
     ASSERT_TRUE(Physics::raycast(world, {}, Vec3::forward(), kUnlimited, hit));
@@ -199,7 +199,7 @@ TEST_F(PhysicsComponents, KinematicBodiesFollowTheirTransformOnly) {
     bike.transform().setPosition(parked + Vec3{1, 0, 0});
     steps(5);
     EXPECT_EQ(bike.transform().position(), parked + Vec3(1, 0, 0));
-    rb.isKinematic = false;  // a field set directly applies at the next step
+    rb.kinematic = false;  // a field set directly applies at the next step
     steps(100);
     EXPECT_NEAR(bike.transform().position().y, 0.5f, 0.01f);
 }
@@ -333,7 +333,7 @@ TEST_F(PhysicsComponents, SceneFilesAuthorEveryPhysicsField) {
     EXPECT_EQ(rb->centerOfMass, Vec3(0, -0.2f, 0));
     EXPECT_NEAR(rb->worldCenterOfMass().y, bike->transform().position().y - 0.2f, 1e-4f);
     EXPECT_TRUE(world.findObject("Wheel")->getComponent<ConfigurableJoint>()->jointId());
-    EXPECT_EQ(world.findObject("Sensor")->getComponent<BoxCollider>()->attachedRigidBody(), rb);
+    EXPECT_EQ(world.findObject("Sensor")->getComponent<BoxCollider>()->owningBody(), rb);
     for (const char* name : {"Ground", "Slope", "Ramp"}) {
         auto* c = world.findObject(name)->getComponent<Collider>();
         EXPECT_TRUE(c->colliderId()) << name;

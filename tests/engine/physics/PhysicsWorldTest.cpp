@@ -292,7 +292,7 @@ TEST(PhysicsWorld, GravityCanBeSwitchedOffPerBody) {
     Scene s;
     BodyId floating = s.box({0, 5, 0});
     BodyId falling = s.box({3, 5, 0});
-    s.world.setUseGravity(floating, false);
+    s.world.setGravityOn(floating, false);
     s.run(10);
     EXPECT_EQ(s.world.pose(floating).position.y, 5.0f);
     EXPECT_LT(s.world.pose(falling).position.y, 5.0f);

@@ -150,7 +150,7 @@ TEST_F(RenderTest, SharedMaterialsByNameInScenes) {
 TEST_F(RenderTest, ParticleSystemPlaysForItsDurationInGameTime) {
     auto& o = world.createObject("Explosion");
     auto& fx = o.addComponent<ParticleSystem>();
-    EXPECT_TRUE(fx.isPlaying());  // plays on awake
+    EXPECT_TRUE(fx.isPlaying());  // plays when enabled
     fx.stop();
     fx.duration = 1;
     fx.loop = false;
@@ -175,7 +175,7 @@ TEST_F(RenderTest, ParticleSystemPlaysForItsDurationInGameTime) {
 
     o.setActive(false);
     EXPECT_FALSE(fx.isPlaying());
-    fx.playOnAwake = false;
+    fx.playWhenEnabled = false;
     o.setActive(true);
     EXPECT_FALSE(fx.isPlaying());
 }
@@ -189,7 +189,7 @@ TEST_F(RenderTest, RenderTypesAreRegisteredWithTheirFields) {
         {"Camera", {"depth", "fieldOfView", "nearClip", "farClip", "cullingMask", "clearColor", "clearFlags"}},
         {"Light", {"lightType", "color", "intensity", "range", "spotAngle", "shadows"}},
         {"MeshRenderer", {"material", "mesh", "meshSource", "castShadows"}},
-        {"ParticleSystem", {"duration", "loop", "playOnAwake", "isPlaying"}},
+        {"ParticleSystem", {"duration", "loop", "playWhenEnabled", "isPlaying"}},
     };
     for (const Case& c : cases) {
         const TypeInfo* t = Registry::get().find(c.type);

@@ -22,7 +22,7 @@ protected:
         SceneObject& buttonObject = w.createObject(name + " Button");
         Button* button = withButton ? &buttonObject.addComponent<Button>() : nullptr;
         auto& sound = w.createObject("Som").addComponent<AudioSource>();
-        sound.playOnAwake = false;
+        sound.playWhenEnabled = false;
         sound.clip = {"content/audio/compra.wav", 1.0f};
         SceneObject& message = w.createObject("Saldo insuficiente");
         message.setActive(false);

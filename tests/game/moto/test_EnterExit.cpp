@@ -33,8 +33,8 @@ protected:
         bike.transform().setPosition({5, 0.5f, 2});
         bike.transform().setEulerAngles({0, 90, 0});
         bike.addComponent<BoxCollider>();
-        rb.useGravity = false;
-        rb.isKinematic = true;
+        rb.gravityOn = false;
+        rb.kinematic = true;
         controller.setEnabled(false);
         charCam.addComponent<Camera>();
         charCam.addComponent<AudioListener>();
@@ -97,7 +97,7 @@ TEST_F(EnterExitTest, BoardingHandsCameraListenerAndControlsToTheBike) {
     EXPECT_EQ(rider.transform().parent(), &bike.transform());
     EXPECT_FALSE(rider.activeSelf());
     EXPECT_TRUE(controller.enabled());
-    EXPECT_FALSE(rb.isKinematic);
+    EXPECT_FALSE(rb.kinematic);
     EXPECT_FALSE(charCam.getComponent<Camera>()->enabled());
     EXPECT_TRUE(bikeCam.getComponent<Camera>()->enabled());
     EXPECT_TRUE(bikeCam.getComponent<BikeFollowCamera>()->enabled());
@@ -137,7 +137,7 @@ TEST_F(EnterExitTest, LeavingStandsTheRiderUprightWhereTheBikeBroughtIt) {
     EXPECT_NEAR(distance(rider.transform().position(), riderOnBike), 0, 1e-4f);
     EXPECT_NEAR(angle(rider.transform().rotation(), Quat::identity()), 0, 1e-3f);
     EXPECT_FALSE(controller.enabled());
-    EXPECT_TRUE(rb.isKinematic);
+    EXPECT_TRUE(rb.kinematic);
     EXPECT_EQ(hearing(), &charCam);
     EXPECT_FALSE(bikeCam.getComponent<BikeFollowCamera>()->enabled());
     EXPECT_TRUE(button.activeSelf());  // leaving leaves the button as it was

@@ -54,7 +54,7 @@ protected:
     MotoAnimControllerTest() {
         bike.transform().setPosition({10, 0.5f, 3});
         bike.transform().setEulerAngles({0, 90, 0});
-        rb.useGravity = false;
+        rb.gravityOn = false;
         anim.graph = riderGraph();
         footPeg.addComponent<TwoBoneIKConstraint>();
         footGround.addComponent<TwoBoneIKConstraint>();

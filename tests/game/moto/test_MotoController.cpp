@@ -88,7 +88,7 @@ TEST_F(MotoControllerTest, CustomInputAccumulatesAndReturns) {
 // shows gear 0 during the 0.15 s shift.
 TEST_F(MotoControllerTest, GearFollowsSpeedAfterTheShift) {
     BikeRig rig(world, {0, 20, 0});
-    for (RigidBody* rb : {rig.body, rig.front, rig.rear}) rb->useGravity = false;
+    for (RigidBody* rb : {rig.body, rig.front, rig.rear}) rb->gravityOn = false;
     auto ride = [&] {
         for (RigidBody* rb : {rig.body, rig.front, rig.rear}) rb->setVelocity({0, 0, 12});
         world.step(0.02f);
@@ -110,7 +110,7 @@ TEST_F(MotoControllerTest, GearFollowsSpeedAfterTheShift) {
 
 TEST_F(MotoControllerTest, SpeedometerShowsTheBodysSpeed) {
     BikeRig rig(world, {0, 20, 0});
-    for (RigidBody* rb : {rig.body, rig.front, rig.rear}) rb->useGravity = false;
+    for (RigidBody* rb : {rig.body, rig.front, rig.rear}) rb->gravityOn = false;
     auto& label = world.createObject("Velocimetro").addComponent<TextLabel>();
     rig.moto->speedometerText = &label;
     frames(1);
@@ -136,7 +136,7 @@ TEST_F(MotoControllerTest, WheelieFlagFromTheTwoProbes) {
     for (const auto& c : cases) {
         // Each case in its own spot; the bike floats still with its wheels 0.2 above any slab.
         BikeRig rig(world, {x, 10.2f, 0});
-        for (RigidBody* rb : {rig.body, rig.front, rig.rear}) rb->isKinematic = true;
+        for (RigidBody* rb : {rig.body, rig.front, rig.rear}) rb->kinematic = true;
         auto slab = [&](float z) {
             SceneObject& g = world.createObject("Slab");
             g.tag = "Ground";
@@ -155,7 +155,7 @@ TEST_F(MotoControllerTest, WheelieFlagFromTheTwoProbes) {
 TEST_F(MotoControllerTest, StuntButtonsHiddenOnEveryStepOffAWheelie) {
     BikeRig rig(world, {0, 10.2f, 0});
     rig.addStunts(world);
-    for (RigidBody* rb : {rig.body, rig.front, rig.rear}) rb->isKinematic = true;
+    for (RigidBody* rb : {rig.body, rig.front, rig.rear}) rb->kinematic = true;
     SceneObject& under = world.createObject("Slab");
     under.tag = "Ground";
     under.transform().setPosition({0, 9.5f, BikeRig::kRearZ});

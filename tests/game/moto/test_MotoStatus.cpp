@@ -36,7 +36,7 @@ protected:
         project.layers[8] = "Mask";
         Scenes::install(world, project);
         bike.transform().setPosition({0, 1, 0});
-        rb.useGravity = false;
+        rb.gravityOn = false;
         box.center = {0, 0.4f, 0.1f};
         controller.centerOfMassOffset = {0, -0.2f, 0};
         controller.motoGeometry.fPhysicsWheel = &front;
@@ -47,7 +47,7 @@ protected:
         ragdoll.setActive(false);
         restart.setActive(false);
         fallen.setActive(false);
-        crashSound.playOnAwake = false;
+        crashSound.playWhenEnabled = false;
         crashSound.clip = {"crash.wav", 3};
     }
     MotoStatus& make(bool onBike = true, bool withFallenColliders = false, bool withRagdoll = true) {

@@ -102,9 +102,9 @@ TEST_F(StuntTriggerTest, TriggerVolumeTouchingGroundThroughPhysics) {
 TEST_F(StuntTriggerTest, GroundTriggerPlaysWhileTouching) {
     SceneObject& o = world.createObject("Pedaleira");
     auto& particles = o.addComponent<ParticleSystem>();
-    particles.playOnAwake = false;
+    particles.playWhenEnabled = false;
     auto& audio = o.addComponent<AudioSource>();
-    audio.playOnAwake = false;
+    audio.playWhenEnabled = false;
     audio.loop = true;
     audio.clip.file = "raspando.wav";  // never decoded headless
     audio.clip.length = 10;

@@ -19,8 +19,8 @@ protected:
     RagdollTest() {
         bike.transform().setPosition({0, 5, 0});
         auto& bikeBody = bike.addComponent<RigidBody>();
-        bikeBody.useGravity = false;
-        bikeBody.isKinematic = false;
+        bikeBody.gravityOn = false;
+        bikeBody.kinematic = false;
         hips.transform().localPosition = {0, 1.2f, 0};
         hips.setActive(false);
         hips.addComponent<Ragdoll>().inheritVelocityFrom = &bike;
