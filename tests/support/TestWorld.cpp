@@ -1,22 +1,6 @@
 #include "support/TestWorld.h"
 
-#include <atomic>
-#include <unistd.h>
-
 namespace zav::test {
-
-TempFolder::TempFolder() {
-    static std::atomic<int> counter{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("zav-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
 
 TestWorld::TestWorld() {
     Application::setDataFolder(data.path());

@@ -10,19 +10,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/World.h"
+#include "support/TempFolder.h"
 
 namespace zav::test {
-
-// A fresh temporary folder, removed at the end.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 class TestWorld : public ::testing::Test {
 protected:

@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/engine/io/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace zav::files {
 namespace {
 
-using zav::testing::TempFolder;
+using zav::test::TempFolder;
 using Names = std::vector<std::string>;
 
 void put(const std::filesystem::path& path, const std::string& text) {

@@ -11,12 +11,12 @@
 #include "engine/core/Log.h"
 #include "engine/io/Files.h"
 #include "platform/crypto/Base64.h"
-#include "tests/engine/io/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace zav {
 namespace {
 
-using zav::testing::TempFolder;
+using zav::test::TempFolder;
 using Names = std::vector<std::string>;
 using Int = std::numeric_limits<std::int32_t>;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace zav::testing {
+namespace zav::test {
 
 class TempFolder {
 public:
@@ -39,4 +39,4 @@ private:
     std::filesystem::path path_;
 };
 
-}  // namespace zav::testing
+}  // namespace zav::test
