@@ -27,7 +27,11 @@ void SceneObject::refreshActive(bool parentActive) {
         components_[i]->refreshState();
         if (destroyed_) return;
     }
-    for (size_t i = 0; i < transform_.children_.size(); ++i) transform_.children_[i]->object().refreshActive(activeInHierarchy_);
+    if (transform_.children_.empty()) return;
+    // A copy: a hook may move a child out (a wallet kept across loads is lifted to the root).
+    std::vector<Transform*> children = transform_.children_;
+    for (Transform* child : children)
+        if (child->parent() == &transform_) child->object().refreshActive(activeInHierarchy_);
 }
 
 std::string SceneObject::path() const {

@@ -209,3 +209,24 @@ TEST_F(WorldTest, ClearSceneKeepsObjectsThatSurviveLoads) {
     EXPECT_EQ(world.roots().size(), 1u);
     EXPECT_EQ(world.roots()[0], &keep);
 }
+
+namespace {
+// Lifts its own object to the root when it is created, as the wallet does.
+struct LiftsItself : Component {
+    void onCreated() override { world().keepAcrossLoads(object()); }
+};
+}  // namespace
+
+TEST_F(WorldTest, ChildLiftedToTheRootDuringActivationDoesNotSkipItsSiblings) {
+    auto& parent = world.createObjectLoading("P");
+    auto& first = world.createObjectLoading("First", &parent);
+    first.addComponent<LiftsItself>();
+    auto& second = world.createObjectLoading("Second", &parent);
+    auto& counter = second.addComponent<Counter>();
+    world.awaken({&parent, &first, &second});
+    frames(1);
+    EXPECT_EQ(first.transform().parent(), nullptr);
+    EXPECT_TRUE(first.survivesSceneLoads());
+    EXPECT_TRUE(second.activeInHierarchy());
+    EXPECT_EQ(counter.updates, 1);
+}
