@@ -49,6 +49,7 @@ World::World() {
     updateList_.reserve(1024);
     physicsList_.reserve(1024);
     lateList_.reserve(1024);
+    lateJoiners_.reserve(64);
     startQueue_.reserve(256);
     sequences_.reserve(64);
     timedCalls_.reserve(64);
@@ -95,11 +96,16 @@ void World::awaken(const std::vector<SceneObject*>& objects) {
     }
 }
 
-void World::componentAttached(Component& c) {
-    components_.push_back(&c);
+void World::addToHookLists(Component& c) {
     updateList_.push_back(&c);
     physicsList_.push_back(&c);
     lateList_.push_back(&c);
+}
+
+void World::componentAttached(Component& c) {
+    components_.push_back(&c);
+    if (walkingHooks_) lateJoiners_.push_back(&c);
+    else addToHookLists(c);
     if (c.object_->awakened_) c.refreshState();
 }
 
@@ -323,9 +329,12 @@ void World::step(float realDelta) {
 
 template <class Hook>
 void World::runHook(std::vector<Component*>& list, Hook hook) {
-    // Index loop: components added meanwhile are not started yet and are skipped by runnable_.
-    for (size_t i = 0; i < list.size(); ++i) {
-        Component* c = list[i];
+    // The list cannot change during the walk, so its start and length stay in registers.
+    walkingHooks_ = true;
+    Component* const* items = list.data();
+    const size_t count = list.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = items[i];
         if (!c->runnable_) continue;
         try {
             hook(c);
@@ -335,6 +344,9 @@ void World::runHook(std::vector<Component*>& list, Hook hook) {
             logError(c->object_, c->typeName(), "unknown error");
         }
     }
+    walkingHooks_ = false;
+    for (Component* c : lateJoiners_) addToHookLists(*c);
+    lateJoiners_.clear();
 }
 
 void World::quit() {

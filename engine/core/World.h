@@ -176,6 +176,11 @@ private:
     // The components whose type has each per-frame hook, in creation order.
     std::vector<Component*> updateList_, physicsList_, lateList_;
     bool hookListsDirty_ = false;
+    // While a hook list is walked it must not grow (the walk keeps its start and length):
+    // components attached meanwhile wait here. They are not started yet, so they miss nothing.
+    bool walkingHooks_ = false;
+    std::vector<Component*> lateJoiners_;
+    void addToHookLists(Component& c);
     template <class Hook>
     void runHook(std::vector<Component*>& list, Hook hook);
     std::vector<Component*> startQueue_;

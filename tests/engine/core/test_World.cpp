@@ -230,3 +230,24 @@ TEST_F(WorldTest, ChildLiftedToTheRootDuringActivationDoesNotSkipItsSiblings) {
     EXPECT_TRUE(second.activeInHierarchy());
     EXPECT_EQ(counter.updates, 1);
 }
+
+namespace {
+// Attaches many new counters from its update, once: more than the lists hold in advance.
+struct Spawner : Component {
+    Counter* spawned = nullptr;
+    void onUpdate() override {
+        if (spawned) return;
+        for (int i = 0; i < 3000; ++i) spawned = &world().createObject("Spawned").addComponent<Counter>();
+    }
+};
+}  // namespace
+
+TEST_F(WorldTest, ComponentAttachedDuringTheUpdatesStartsAndUpdatesFromTheNextFrame) {
+    auto& s = world.createObject("S").addComponent<Spawner>();
+    frames(1);
+    ASSERT_NE(s.spawned, nullptr);
+    EXPECT_EQ(s.spawned->updates, 0);
+    frames(2);
+    EXPECT_EQ(s.spawned->starts, 1);
+    EXPECT_EQ(s.spawned->updates, 2);
+}
