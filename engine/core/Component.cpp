@@ -43,7 +43,13 @@ bool Component::isActiveAndEnabled() const {
     return !destroyed_ && enabled_ && object_ && object_->activeInHierarchy();
 }
 
-const TypeInfo* Component::typeInfo() const { return Registry::get().find(std::type_index(typeid(*this))); }
+const TypeInfo* Component::typeInfo() const {
+    Registry& r = Registry::get();
+    if (typeId_) return r.byId(typeId_);
+    const TypeInfo* t = r.find(std::type_index(typeid(*this)));
+    if (t) typeId_ = t->id;
+    return t;
+}
 
 std::string_view Component::typeName() const {
     const TypeInfo* t = typeInfo();

@@ -92,6 +92,7 @@ private:
     bool destroyed_ : 1 = false;
     bool runnable_ = false;         // started and active and enabled: the frame loop calls it
     uint8_t hooks_ = kWantsUpdate | kWantsPhysics | kWantsLate;  // per-frame hooks the type has
+    mutable uint16_t typeId_ = 0;   // the registered type, once looked up (fits the padding)
     void refreshState();
     void destroyNow();
 };

@@ -46,6 +46,7 @@ void Registry::build(const std::string& name) {
         build(info->baseName);
         auto base = types_.find(info->baseName);
         if (base != types_.end()) {
+            info->base = base->second.get();
             std::vector<FieldInfo> fields = base->second->fields;
             for (auto& f : info->fields) {
                 auto same = std::find_if(fields.begin(), fields.end(), [&](const FieldInfo& x) { return x.name == f.name; });
@@ -62,6 +63,8 @@ void Registry::build(const std::string& name) {
             info->ops = std::move(ops);
         }
     }
+    info->id = static_cast<uint16_t>(byId_.size());
+    byId_.push_back(info.get());
     byType_[info->type] = info.get();
     types_[name] = std::move(info);
 }

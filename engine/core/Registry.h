@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <cstdint>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -53,6 +54,8 @@ struct OperationInfo {
 struct TypeInfo {
     std::string name;
     std::string baseName;
+    const TypeInfo* base = nullptr;  // the registered base type, if any
+    uint16_t id = 0;                 // dense, from 1: what a component keeps to find its type again
     bool isRecord = false;
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Component>()> create;
@@ -69,6 +72,11 @@ public:
     static Registry& get();
     const TypeInfo* find(std::string_view name);
     const TypeInfo* find(std::type_index type);
+    // By the dense id of a registered type (null for 0 or an unknown id).
+    const TypeInfo* byId(uint16_t id) {
+        finalize();
+        return id < byId_.size() ? byId_[id] : nullptr;
+    }
     // Every type, sorted by name.
     std::vector<const TypeInfo*> all();
 
@@ -81,6 +89,7 @@ private:
     std::map<std::string, Builder, std::less<>> pending_;
     std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> types_;
     std::map<std::type_index, TypeInfo*> byType_;
+    std::vector<TypeInfo*> byId_{nullptr};
     bool finalized_ = false;
 };
 

@@ -21,7 +21,7 @@ void SceneObject::refreshActive(bool parentActive) {
     bool now = parentActive && activeSelf_ && !destroyed_ && awakened_;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
-    if (!now) world_->stopSequencesOf(*this, false);
+    if (!now) world_->stopSequencesOf(*this);
     // Index loops: a hook may add components or children.
     for (size_t i = 0; i < components_.size(); ++i) {
         components_[i]->refreshState();
@@ -53,7 +53,7 @@ Component* SceneObject::getComponent(std::string_view typeName) const {
     for (auto& c : components_) {
         if (c->isDestroyed()) continue;
         // A component answers to its own type's name and to the names of its registered bases.
-        for (const TypeInfo* t = c->typeInfo(); t; t = t->baseName.empty() ? nullptr : Registry::get().find(t->baseName))
+        for (const TypeInfo* t = c->typeInfo(); t; t = t->base)
             if (t->name == typeName) return c.get();
     }
     return nullptr;

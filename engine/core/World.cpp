@@ -140,7 +140,7 @@ void World::destroy(SceneObject& object) {
 
 void World::destroyObject(SceneObject& o) {
     if (o.destroyed_) return;
-    stopSequencesOf(o, false);
+    stopSequencesOf(o);
     for (size_t i = 0; i < o.components_.size(); ++i) o.components_[i]->destroyNow();
     o.destroyed_ = true;
     o.activeInHierarchy_ = false;
@@ -249,9 +249,7 @@ SceneObject* World::findObject(std::string_view name) const {
         SceneObject* o = findByPath(name);
         return o && o->activeInHierarchy_ ? o : nullptr;
     }
-    for (auto& o : objects_)
-        if (!o->destroyed_ && o->activeInHierarchy_ && o->name == name) return o.get();
-    return nullptr;
+    return findObjectIf([&](const SceneObject& o) { return o.name == name; });
 }
 
 std::vector<SceneObject*> World::findObjectsWithTag(std::string_view tag) const {
@@ -262,9 +260,7 @@ std::vector<SceneObject*> World::findObjectsWithTag(std::string_view tag) const 
 }
 
 SceneObject* World::findObjectWithTag(std::string_view tag) const {
-    for (auto& o : objects_)
-        if (!o->destroyed_ && o->activeInHierarchy_ && o->tag == tag) return o.get();
-    return nullptr;
+    return findObjectIf([&](const SceneObject& o) { return o.tag == tag; });
 }
 
 SceneObject* World::findByPath(std::string_view path) const {
@@ -401,12 +397,10 @@ void World::startSequence(SceneObject& owner, Sequence sequence) {
     }
 }
 
-void World::stopSequencesOf(SceneObject& o, bool includeChildren) {
+void World::stopSequencesOf(SceneObject& o) {
     for (auto& e : sequences_)
-        if (!e.cancelled && (e.owner == &o || (includeChildren && e.owner->transform_.isChildOf(o.transform_)))) e.cancelled = true;
+        if (e.owner == &o) e.cancelled = true;
 }
-
-void World::stopSequences(SceneObject& owner) { stopSequencesOf(owner, false); }
 
 size_t World::sequenceCount() const {
     size_t n = 0;

@@ -85,6 +85,13 @@ public:
         return out;
     }
     Component* findFirst(std::string_view typeName, bool includeInactive = false) const;
+    // The first active object, in creation order, for which pred(object) holds; allocates nothing.
+    template <class Pred>
+    SceneObject* findObjectIf(Pred pred) const {
+        for (auto& o : objects_)
+            if (!o->destroyed_ && o->activeInHierarchy_ && pred(*o)) return o.get();
+        return nullptr;
+    }
     // An active object by name.
     SceneObject* findObject(std::string_view name) const;
     std::vector<SceneObject*> findObjectsWithTag(std::string_view tag) const;
@@ -137,7 +144,6 @@ public:
 
     // --- sequences and timed calls (used by Component) ----------------------------------------
     void startSequence(SceneObject& owner, Sequence sequence);
-    void stopSequences(SceneObject& owner);
     void callLater(Component& c, std::string_view operation, float seconds);
     void cancelCalls(Component& c, std::string_view operation);
     bool isCallPending(const Component& c, std::string_view operation) const;
@@ -156,7 +162,7 @@ private:
     void runTimedCalls();
     void destroyObject(SceneObject& o);
     void freeDestroyed();
-    void stopSequencesOf(SceneObject& o, bool includeChildren);
+    void stopSequencesOf(SceneObject& o);
 
     struct SequenceEntry {
         Sequence::Handle handle;

@@ -53,12 +53,12 @@ void BikeFollowCamera::snap() {
 void BikeFollowCamera::onLateUpdate() {
     if (!target && (!found_ || !found_->activeInHierarchy())) {
         found_.reset();
-        for (SceneObject* o : world().findObjectsWithTag("Motos"))
-            if (o->getComponent<RiderCrashState>()) {
-                found_ = o;
-                placed_ = false;
-                break;
-            }
+        // Searched every frame until a bike is active: allocation-free.
+        if (SceneObject* o = world().findObjectIf(
+                [](const SceneObject& x) { return x.compareTag("Motos") && x.getComponent<RiderCrashState>(); })) {
+            found_ = o;
+            placed_ = false;
+        }
     }
     SceneObject* f = focus();
     if (!f) return;
