@@ -2,10 +2,14 @@
 
 #include <cstdio>
 
+#include "engine/core/Application.h"
 #include "engine/core/Codec.h"
+#include "engine/core/Log.h"
+#include "engine/core/Preferences.h"
 #include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "game/economy/SaveSystem.h"
 
 namespace zav::cli {
 
@@ -131,6 +135,23 @@ std::string formatSeconds(double t) {
     return s == "-0" ? "0" : s;
 }
 }  // namespace
+
+void beginRun(const std::optional<std::filesystem::path>& dataFolder) {
+    if (dataFolder) Application::setDataFolder(*dataFolder);
+    Application::resetQuit();
+    Preferences::reload();
+    SaveSystem::forgetSettings();
+}
+
+LogToOutput::LogToOutput(const std::function<void(std::string_view)>& out)
+    : id_(Log::addSink([&out](LogLevel level, std::string_view text) {
+          std::string line(levelName(level));
+          line += ": ";
+          line += text;
+          out(line);
+      })) {}
+
+LogToOutput::~LogToOutput() { Log::removeSink(id_); }
 
 std::string summaryLine(const World& world, int64_t frames) {
     std::string summary = "summary: frames=" + std::to_string(frames) + " time=" + formatSeconds(world.time().time);

@@ -4,6 +4,9 @@
 // feeds it from a --script file, the desktop player from what the player does, so a
 // recording of a session replays it exactly.
 #include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -59,6 +62,23 @@ private:
     const Script& script_;
     CommandRunner& runner_;
     std::vector<bool> done_;
+};
+
+// Starts a run of a scene afresh, headless or in a window alike, so that a replay begins
+// where the recorded session began: the data folder (when given), no quit asked, the
+// preferences and the save service's settings read again.
+void beginRun(const std::optional<std::filesystem::path>& dataFolder);
+
+// Sends the log to a run's output ("info: TEXT") while it lives.
+class LogToOutput {
+public:
+    explicit LogToOutput(const std::function<void(std::string_view)>& out);
+    ~LogToOutput();
+    LogToOutput(const LogToOutput&) = delete;
+    LogToOutput& operator=(const LogToOutput&) = delete;
+
+private:
+    int id_;
 };
 
 // The closing line of a run: "summary: frames=N time=T coins=C" (coins when there is a wallet).

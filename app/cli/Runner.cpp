@@ -57,24 +57,6 @@ private:
     ScriptFeed feed_;
 };
 
-// The log goes to the run's output while the run lasts.
-class LogToOutput {
-public:
-    explicit LogToOutput(const LineWriter& out)
-        : id_(Log::addSink([&out](LogLevel level, std::string_view text) {
-              std::string line(levelName(level));
-              line += ": ";
-              line += text;
-              out(line);
-          })) {}
-    ~LogToOutput() { Log::removeSink(id_); }
-    LogToOutput(const LogToOutput&) = delete;
-    LogToOutput& operator=(const LogToOutput&) = delete;
-
-private:
-    int id_;
-};
-
 bool positiveFinite(double v) { return std::isfinite(v) && v > 0; }
 
 
@@ -111,11 +93,7 @@ int runScene(const RunOptions& options, const Project* project, const LineWriter
             frames = std::max(frames, l.byFrame ? l.frame : static_cast<int64_t>(std::ceil(l.seconds / options.dt - 1e-6)));
     }
 
-    // Fresh process-wide state for this run: data folder, preferences, save service, quit flag.
-    if (options.dataDir) Application::setDataFolder(*options.dataDir);
-    Application::resetQuit();
-    Preferences::reload();
-    SaveSystem::resetForTests();
+    beginRun(options.dataDir);
 
     std::string summary;
     int code = 0;

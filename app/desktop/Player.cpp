@@ -32,22 +32,8 @@ int play(const PlayerRun& run, const std::function<void(std::string_view)>& out)
         }
     }
 
-    // Fresh process-wide state, as for a headless run, so that a replay starts alike.
-    if (run.dataDir) Application::setDataFolder(*run.dataDir);
-    Application::resetQuit();
-    Preferences::reload();
-    SaveSystem::resetForTests();
-
-    int sink = Log::addSink([&out](LogLevel level, std::string_view text) {
-        std::string line(levelName(level));
-        line += ": ";
-        line += text;
-        out(line);
-    });
-    struct SinkGuard {
-        int id;
-        ~SinkGuard() { Log::removeSink(id); }
-    } guard{sink};
+    cli::beginRun(run.dataDir);
+    cli::LogToOutput logging(out);
 
     AppOptions o;
     o.window.width = run.width;

@@ -177,7 +177,7 @@ const std::filesystem::path& SaveSystem::caminhoArquivo() {
     return *cache;
 }
 
-void SaveSystem::resetForTests() {
+void SaveSystem::forgetSettings() {
     caminhoCache().reset();
     chavesCache().reset();
 }

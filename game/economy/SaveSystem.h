@@ -63,8 +63,8 @@ public:
     static const std::filesystem::path& caminhoArquivo();
 
     // Forgets the path, key and IV, so the next call reads the data folder and the build
-    // settings again (tests change both).
-    static void resetForTests();
+    // settings again (a new run of the runner or the player, a test).
+    static void forgetSettings();
 };
 
 }  // namespace zav

@@ -27,12 +27,12 @@ class EconomyTest : public TestWorld {
 protected:
     EconomyTest() : oldSettings_(Application::buildSettings()) {
         Application::setBuildSettings({{"saveKey", "Zk3vQ9wLm2Tx8RbN5cYe1HuA7sJd4FgP"}, {"saveIv", "8302749165038271"}});
-        SaveSystem::resetForTests();
+        SaveSystem::forgetSettings();
     }
     ~EconomyTest() override {
         worldPtr.reset();
         Application::setBuildSettings(oldSettings_);
-        SaveSystem::resetForTests();
+        SaveSystem::forgetSettings();
     }
 
     // An object whose components are set up by `fill` before its lifecycle starts.

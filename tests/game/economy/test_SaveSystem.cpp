@@ -40,7 +40,7 @@ const std::string kZeroFile =
 
 void setKeys(const std::string& key, const std::string& iv) {
     Application::setBuildSettings({{"saveKey", key}, {"saveIv", iv}});
-    SaveSystem::resetForTests();
+    SaveSystem::forgetSettings();
 }
 
 void put(const std::filesystem::path& path, const std::string& text) {
@@ -71,7 +71,7 @@ protected:
     void TearDown() override {
         Application::setDataFolder(oldFolder_);
         Application::setBuildSettings(oldSettings_);
-        SaveSystem::resetForTests();
+        SaveSystem::forgetSettings();
     }
     std::filesystem::path file() const { return dir_ / "saveData.json"; }
     std::string fileText() const { return files::readText(file()); }
@@ -130,7 +130,7 @@ TEST_F(SaveSystemTest, NoFileWarnsAndGivesNoneThenTheFirstSaveCreatesIt) {
 
 TEST_F(SaveSystemTest, SaveCreatesAMissingDataFolder) {
     Application::setDataFolder(dir_ / "deeper" / "zav");
-    SaveSystem::resetForTests();
+    SaveSystem::forgetSettings();
     setKeys(kKey, kIv);
     SaveSystem::SalvarJogo(kExample);
     EXPECT_EQ(files::readText(dir_ / "deeper" / "zav" / "saveData.json"), kExampleFile);
@@ -241,7 +241,7 @@ TEST_F(SaveSystemTest, AByteOrderMarkBeforeTheJsonIsSkipped) {
 TEST_F(SaveSystemTest, FailedSaveIntoAnUnwritableFolderThrows) {
     put(dir_ / "plain-file", "x");
     Application::setDataFolder(dir_ / "plain-file" / "zav");  // root ignores chmod, not this
-    SaveSystem::resetForTests();
+    SaveSystem::forgetSettings();
     const std::string path = (dir_ / "plain-file" / "zav" / "saveData.json").string();
     const std::string message = errorOf<SaveFileError>([] { SaveSystem::SalvarJogo(kExample); });
     EXPECT_EQ(message.rfind("cannot write save file " + path + ": ", 0), 0u) << message;
@@ -298,7 +298,7 @@ TEST_F(SaveSystemTest, KeyAndIvSettingsMustHaveTheirLengthAndCharacters) {
 
 TEST_F(SaveSystemTest, AMissingSettingIsNamed) {
     Application::setBuildSettings({{"saveIv", kIv}});
-    SaveSystem::resetForTests();
+    SaveSystem::forgetSettings();
     EXPECT_EQ(errorOf([] { SaveSystem::SalvarJogo(kExample); }),
               "build setting settings.saveKey is missing from content/project.json or is not a text");
 }
@@ -312,7 +312,7 @@ TEST_F(SaveSystemTest, KeyAndIvAreReadOnceAndAFailureIsNotKept) {
     Application::setBuildSettings({{"saveKey", kOtherKey}, {"saveIv", kOtherIv}});  // ignored from now on
     SaveSystem::SalvarJogo(kExample);
     EXPECT_EQ(fileText(), kExampleFile);
-    SaveSystem::resetForTests();
+    SaveSystem::forgetSettings();
     SaveSystem::SalvarJogo(kExample);
     EXPECT_NE(fileText(), kExampleFile);
 }
