@@ -23,12 +23,12 @@ public:
         path_ = pattern;
         zav::Application::setDataFolder(path_);
         zav::Application::setBuildSettings({{"saveKey", "BenchKey0123456789abcdefghijklmn"}, {"saveIv", "1122334455667788"}});
-        zav::SaveSystem::resetForTests();
+        zav::SaveSystem::forgetSettings();
     }
     ~BenchFolder() {
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
-        zav::SaveSystem::resetForTests();
+        zav::SaveSystem::forgetSettings();
     }
 
 private:
