@@ -1,5 +1,7 @@
 #include "engine/core/SceneEvent.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 #include "engine/core/World.h"
@@ -41,35 +43,64 @@ void invokeBinding(const EventBinding& b) {
 }
 
 void SceneEvent::raise() const {
-    // Copies: a handler may change the event it is raised from.
-    auto bindingsNow = bindings;
-    for (auto& b : bindingsNow) {
+    ++raising_;
+    // Bindings are authored data: nothing changes them while they run.
+    for (const EventBinding& b : bindings) {
         SceneObject* o = b.target.get();
         if (!o) continue;
-        o->world().guarded(o, b.component + "." + b.method, [&] { invokeBinding(b); });
-    }
-    auto listenersNow = listeners_;
-    for (auto& l : listenersNow) {
         try {
-            l.fn();
+            invokeBinding(b);
+        } catch (const std::exception& e) {
+            o->world().logError(o, b.component + "." + b.method, e.what());
+        }
+    }
+    for (size_t i = 0; i < listeners_.size(); ++i) {
+        if (listeners_[i].removed) continue;
+        try {
+            listeners_[i].fn();
         } catch (const std::exception& e) {
             log::error(e.what());
         }
     }
+    if (--raising_ == 0) settle();
+}
+
+void SceneEvent::settle() const {
+    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(), [](const Listener& l) { return l.removed; }),
+                     listeners_.end());
+    for (auto& l : added_) listeners_.push_back(std::move(l));
+    added_.clear();
 }
 
 int SceneEvent::addListener(std::function<void()> fn) {
     int id = nextId_++;
-    listeners_.push_back({id, std::move(fn)});
+    (raising_ ? added_ : listeners_).push_back({id, std::move(fn), false});
     return id;
 }
 
 void SceneEvent::removeListener(int id) {
-    for (auto it = listeners_.begin(); it != listeners_.end(); ++it)
-        if (it->id == id) {
-            listeners_.erase(it);
-            return;
-        }
+    for (auto* list : {&listeners_, &added_})
+        for (auto it = list->begin(); it != list->end(); ++it)
+            if (it->id == id) {
+                if (raising_ && list == &listeners_) it->removed = true;
+                else list->erase(it);
+                return;
+            }
+}
+
+void SceneEvent::removeAllListeners() {
+    added_.clear();
+    if (!raising_) {
+        listeners_.clear();
+        return;
+    }
+    for (auto& l : listeners_) l.removed = true;
+}
+
+size_t SceneEvent::listenerCount() const {
+    size_t n = added_.size();
+    for (const auto& l : listeners_) n += l.removed ? 0 : 1;
+    return n;
 }
 
 void Codec<SceneEvent>::load(SceneEvent& v, const nlohmann::json& j, LoadContext& ctx) {

@@ -31,20 +31,27 @@ public:
 
     // Runs every binding, then every listener, in order. A binding whose target is gone
     // is skipped; one that throws is logged and the rest still run.
+    // Raising allocates nothing (it may happen in a physics step, from a trigger).
     void raise() const;
     int addListener(std::function<void()> fn);
     void removeListener(int id);
-    void removeAllListeners() { listeners_.clear(); }
-    size_t listenerCount() const { return listeners_.size(); }
-    bool empty() const { return bindings.empty() && listeners_.empty(); }
+    void removeAllListeners();
+    size_t listenerCount() const;
+    bool empty() const { return bindings.empty() && listenerCount() == 0; }
 
 private:
     struct Listener {
         int id;
         std::function<void()> fn;
+        bool removed = false;  // removed while the event was being raised (it may be running)
     };
-    std::vector<Listener> listeners_;
+    // While the event is raised, the listener list holds still: listeners added meanwhile wait
+    // in added_, removed ones are only marked; both are settled when the raise ends.
+    mutable std::vector<Listener> listeners_;
+    mutable std::vector<Listener> added_;
+    mutable int raising_ = 0;
     int nextId_ = 1;
+    void settle() const;
 };
 
 // Runs one binding now (throws on an unknown component or operation).
