@@ -3,7 +3,7 @@
 # Safe to run again: it only asks apt-get for what is missing.
 set -euo pipefail
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config ccache
   nlohmann-json3-dev libssl-dev libcli11-dev libbullet-dev
   libmpg123-dev libsndfile1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
