@@ -1,5 +1,7 @@
 #include "engine/scene/ContentFiles.h"
 
+#include <system_error>
+
 namespace zav::content {
 
 bool plainName(std::string_view name) {
@@ -33,6 +35,19 @@ std::string refusal(std::string_view name, std::string_view what) {
 std::filesystem::path resolve(const std::filesystem::path& folder, std::string_view name, std::string_view what) {
     if (!plainName(name)) throw NameError(refusal(name, what));
     return folder / std::filesystem::path(std::string(name));
+}
+
+std::filesystem::path find(const std::filesystem::path& folder, std::string_view name, std::string_view what, Kind kind) {
+    std::filesystem::path given = resolve(folder, name, what);
+    std::error_code ec;
+    auto isFile = [&](const std::filesystem::path& p) { return std::filesystem::is_regular_file(p, ec); };
+    if (isFile(given)) return given;
+    if (kind == Kind::Picture) {
+        std::string n(name);
+        for (const std::string& candidate : {n + ".png", "textures/" + n, "textures/" + n + ".png"})
+            if (isFile(folder / candidate)) return folder / candidate;
+    }
+    return {};
 }
 
 }  // namespace zav::content

@@ -22,6 +22,12 @@ bool plainName(std::string_view name);
 // and its kind: `what` is "template", "clip", ...
 std::filesystem::path resolve(const std::filesystem::path& folder, std::string_view name, std::string_view what);
 
+// The existing file a name stands for, or an empty path when there is none; throws NameError
+// for a name that is not plain. Pictures (textures, sprites) may leave out ".png" and the
+// "textures/" folder: "rua" finds rua, rua.png, textures/rua or textures/rua.png, in that order.
+enum class Kind { File, Picture };
+std::filesystem::path find(const std::filesystem::path& folder, std::string_view name, std::string_view what, Kind kind = Kind::File);
+
 // The reason a name is refused, for messages: `clip "../x.wav" must be a relative name ...`.
 std::string refusal(std::string_view name, std::string_view what);
 

@@ -23,6 +23,7 @@ struct Source {
     std::string file;   // as messages name it
     std::string where;  // for a template's copy: where it was placed ("city.json: objects/10"); "" for the scene
     bool hidden = false;  // the stand-in scene around a template checked on its own: never named
+    std::string scenePath;  // for a template's copy: the JSON path in the scene of the entry that placed it
 };
 
 // A place in a file: "objects/2/components/0" of city.json.
@@ -121,11 +122,22 @@ public:
         : world_(world), project_(project), mode_(mode), contentFolder_(std::move(contentFolder)) {}
 
     ComponentCheck check;
-    std::vector<std::string> problems;
     std::vector<fs::path> templatesUsed;
 
+    // The problems found, in the order of the places in the scene they belong to.
+    std::vector<std::string> problems() {
+        std::stable_sort(problems_.begin(), problems_.end(), [](const Problem& a, const Problem& b) { return before(a.place, b.place); });
+        std::vector<std::string> out;
+        for (auto& p : problems_) out.push_back(p.text);
+        return out;
+    }
+    void addProblem(const Failure& f) {
+        const Source& s = *f.at.src;
+        problems_.push_back({s.where.empty() ? f.at.path : s.scenePath, message(f)});
+    }
+
     LoadedScene load(const Json& scene, std::string_view label, bool hidden = false) {
-        const Source& src = sources_.emplace_back(Source{std::string(label), "", hidden});
+        const Source& src = sources_.emplace_back(Source{std::string(label), "", hidden, ""});
         try {
             return loadAll(scene, src);
         } catch (Failure& f) {
@@ -148,7 +160,7 @@ private:
         try {
             f();
         } catch (Failure& e) {
-            problems.push_back(message(e));
+            addProblem(e);
         }
     }
 
@@ -339,11 +351,11 @@ private:
                 Origin at = p.at;
                 if (auto it = p.entry->find(key); it != p.entry->end()) {
                     at = originOf(*it, p.at, key);
-                    if (slash != std::string_view::npos) at.path = join(at.path, sub.substr(slash + 1));
+                    if (slash != std::string_view::npos) at = placeBelow(*it, at, std::string(sub.substr(slash)));
                 } else {
                     at.path = join(at.path, sub);
                 }
-                problems.push_back(message({at, what}));
+                addProblem({at, what});
             };
             check(*p.component, report);
         }
@@ -460,7 +472,8 @@ private:
         if (std::find(templatesUsed.begin(), templatesUsed.end(), canonical) == templatesUsed.end()) templatesUsed.push_back(canonical);
 
         const Source& src = sources_.emplace_back(
-            Source{name, at.src->hidden ? std::string() : at.src->file + ": " + at.path + (at.src->where.empty() ? "" : " in the copy placed at " + at.src->where)});
+            Source{name, at.src->hidden ? std::string() : at.src->file + ": " + at.path + (at.src->where.empty() ? "" : " in the copy placed at " + at.src->where),
+                   false, at.src->where.empty() ? at.path : at.src->scenePath});
         if (!original.is_array() && !original.is_object())
             fail({&src, ""}, "a template holds an array of objects or one object, got " + describeJsonType(original));
 
@@ -589,6 +602,28 @@ private:
         if (tops) tops->insert(tops->end(), made.begin(), made.end());
     }
 
+    struct Problem {
+        std::string place;  // the JSON path in the scene it belongs to
+        std::string text;
+    };
+    // JSON paths in file order for arrays: numbers as numbers ("objects/2" before "objects/10");
+    // keys of one object by name.
+    static bool before(std::string_view a, std::string_view b) {
+        while (!a.empty() && !b.empty()) {
+            size_t ea = a.find('/'), eb = b.find('/');
+            std::string_view pa = a.substr(0, ea), pb = b.substr(0, eb);
+            bool na = !pa.empty() && std::all_of(pa.begin(), pa.end(), [](char c) { return c >= '0' && c <= '9'; });
+            bool nb = !pb.empty() && std::all_of(pb.begin(), pb.end(), [](char c) { return c >= '0' && c <= '9'; });
+            if (na != nb) return na;
+            if (na && pa.size() != pb.size()) return pa.size() < pb.size();
+            if (pa != pb) return pa < pb;
+            a = ea == std::string_view::npos ? std::string_view() : a.substr(ea + 1);
+            b = eb == std::string_view::npos ? std::string_view() : b.substr(eb + 1);
+        }
+        return false;
+    }
+    std::vector<Problem> problems_;
+
     // Nothing of a scene that failed stays behind; no hook has run, so none runs now.
     void discard() {
         for (SceneObject* r : roots_) world_.destroy(*r);
@@ -667,9 +702,10 @@ SceneReport inspect(const Json& scene, std::string_view label, const Project& pr
     try {
         loader.load(scene, label, hidden);
     } catch (const SceneError& e) {
-        loader.problems.push_back(e.what());
+        report.problems.push_back(e.what());  // the scene's own frame: nothing else could be read
     }
-    report.problems = std::move(loader.problems);
+    std::vector<std::string> found = loader.problems();
+    report.problems.insert(report.problems.end(), found.begin(), found.end());
     report.templates = std::move(loader.templatesUsed);
     return report;
 }

@@ -76,7 +76,7 @@ TEST_F(CliTest, BadInputGivesOneErrorLineAndExitOne) {
         {"run " + file("t.json", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})"),
          "error: " + (data.path() / "t.json").string() + ": objects/0/components/0/type: unknown component type \"Nope\"\n"},
         {"run content/scenes/menu.json --seconds 1 --frames 3", "error: give --seconds or --frames, not both\n"},
-        {"fly", "error: unknown command \"fly\" (run, play, types, save)\n"},
+        {"fly", "error: unknown command \"fly\" (run, play, check, types, save)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
