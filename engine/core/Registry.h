@@ -57,6 +57,7 @@ struct TypeInfo {
     const TypeInfo* base = nullptr;  // the registered base type, if any
     uint16_t id = 0;                 // dense, from 1: what a component keeps to find its type again
     bool isRecord = false;
+    uint8_t hooks = Component::kAllHooks;  // the per-frame hooks the type overrides
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Component>()> create;
     std::function<std::unique_ptr<Component>(const Component&)> copy;  // null: not copyable
@@ -195,6 +196,7 @@ bool registerComponent(const char* name, void (*fill)(TypeBuilder<T>&)) {
     return Registry::add(name, [fill, name](TypeInfo& info) {
         info.name = name;
         info.type = typeid(T);
+        info.hooks = hookMaskOf<T>();
         info.create = [] { return std::unique_ptr<Component>(new T()); };
         if constexpr (std::is_copy_constructible_v<T>)
             info.copy = [](const Component& c) { return std::unique_ptr<Component>(new T(static_cast<const T&>(c))); };
