@@ -12,13 +12,50 @@ namespace zav {
 const FieldInfo* TypeInfo::field(std::string_view n) const {
     for (auto& f : fields)
         if (f.name == n) return &f;
+    if (!isRecord)
+        for (auto& f : Registry::commonFields())
+            if (f.name == n) return &f;
     return nullptr;
 }
 
 const OperationInfo* TypeInfo::op(std::string_view n) const {
     for (auto& o : ops)
         if (o.name == n) return &o;
+    if (!isRecord)
+        for (auto& o : Registry::commonOperations())
+            if (o.name == n) return &o;
     return nullptr;
+}
+
+// `enabled`: printed as a field, set by the operation of the same name with true or false.
+const std::vector<FieldInfo>& Registry::commonFields() {
+    static const std::vector<FieldInfo> fields = [] {
+        FieldInfo f;
+        f.name = "enabled";
+        f.typeName = Codec<bool>::typeName();
+        f.authored = false;  // a scene entry's "enabled" key is read by the scene loader itself
+        f.defaultText = "true";
+        f.print = [](const void* owner, PrintPath rest, std::string& out) {
+            return Codec<bool>::print(static_cast<const Component*>(owner)->enabled(), rest, out);
+        };
+        return std::vector<FieldInfo>{f};
+    }();
+    return fields;
+}
+
+const std::vector<OperationInfo>& Registry::commonOperations() {
+    static const std::vector<OperationInfo> ops = [] {
+        OperationInfo o;
+        o.name = "enabled";
+        o.argType = Codec<bool>::typeName();
+        o.call = [](Component& c, const Json& arg, LoadContext&) {
+            if (!arg.is_boolean()) codec_detail::wrong(arg, "true or false");
+            if (&c == &c.transform()) throw std::runtime_error("a transform is always enabled");
+            c.setEnabled(arg.get<bool>());
+        };
+        return std::vector<OperationInfo>{o};
+    }();
+    return ops;
 }
 
 Registry& Registry::get() {

@@ -64,6 +64,7 @@ struct TypeInfo {
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> ops;
 
+    // By name: the type's own (its base's included), then, for a component type, the common ones.
     const FieldInfo* field(std::string_view n) const;
     const OperationInfo* op(std::string_view n) const;
 };
@@ -80,6 +81,10 @@ public:
     }
     // Every type, sorted by name.
     std::vector<const TypeInfo*> all();
+    // What every component has whatever its type (`enabled`): TypeInfo::field and TypeInfo::op
+    // of a component type find these after the type's own, but the type's lists leave them out.
+    static const std::vector<FieldInfo>& commonFields();
+    static const std::vector<OperationInfo>& commonOperations();
 
     using Builder = std::function<void(TypeInfo&)>;
     static bool add(std::string name, Builder builder);
