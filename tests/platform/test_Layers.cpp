@@ -47,7 +47,11 @@ bool isBullet(const std::string& h) {
 // Why `file` (a path from the repository root) may not include `header`, or empty when it may.
 std::string violation(const std::string& file, const std::string& header, bool angled) {
     const std::string layer = file.substr(0, file.find('/'));
-    const bool source = file.size() > 4 && file.compare(file.size() - 4, 4, ".cpp") == 0;
+    // A wrapper's private header (`...Impl.h`, included by its own sources only) counts as a source.
+    const auto endsWith = [&](std::string_view tail) {
+        return file.size() > tail.size() && file.compare(file.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    const bool source = endsWith(".cpp") || endsWith("Impl.h");
     if (!angled) {
         const std::string to = header.substr(0, header.find('/'));
         static const std::map<std::string, std::set<std::string>> below = {
@@ -94,6 +98,7 @@ TEST(Layers, TheRulesThemselves) {
              Case{"platform/moto/Ragdoll.cpp", "game/moto/MotoController.h", false, false},
              Case{"engine/physics/PhysicsWorld.cpp", "btBulletDynamicsCommon.h", true, true},
              Case{"engine/physics/PhysicsWorld.h", "LinearMath/btVector3.h", true, false},
+             Case{"engine/physics/PhysicsWorldImpl.h", "btBulletDynamicsCommon.h", true, true},
              Case{"engine/core/World.cpp", "platform/sky/SkyWeatherPlayer.h", false, false},
              Case{"engine/io/Files.cpp", "openssl/evp.h", true, false},
          }) {
