@@ -90,17 +90,22 @@ struct BodyRec {
     Vec3 stepStartVelocity;
 };
 
+enum class JointKind : uint8_t {
+    Wheel,  // btGeneric6DofSpring2Constraint: no relative movement, free about the frame's X
+    Ball,   // btPoint2PointConstraint: the two anchor points held together, every rotation free
+};
+
 struct JointRec {
     uint32_t generation = 0;
     bool alive = false;
+    JointKind kind = JointKind::Wheel;
     int owner = -1;
     int connected = -1;
     Vec3 anchor;
     Vec3 axis;
-    bool anchored = false;  // frameConnected.position is set (once, when the joint is made)
-    Pose frameOwner;      // the joint frame in each body's visible frame
+    Pose frameOwner;      // the joint frame in each body's visible frame (a ball joint uses the positions)
     Pose frameConnected;
-    std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+    std::unique_ptr<btTypedConstraint> constraint;
 };
 
 // An open contact between two colliders; a < b by slot.
@@ -275,6 +280,8 @@ struct PhysicsWorld::Impl {
     // frames; these hand them to the solver, which works at the centres of mass.
     void refreshJointFrames(int bodySlot);
     void applyJointFrames(JointRec& j);
+    // A record for a new joint between two live bodies, its connected anchor taken from how they stand.
+    JointRec& newJoint(JointKind kind, BodyRec& owner, BodyRec& connected, Vec3 anchor, uint32_t& slot);
 
     // --- colliders ----------------------------------------------------------------------------
     void buildShape(ColliderRec& c, const Shape& shape);
