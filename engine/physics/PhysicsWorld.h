@@ -310,10 +310,13 @@ public:
     // --- queries -------------------------------------------------------------------------------
     // The closest hit along the ray within maxDistance (kUnlimited for no limit)
     // on a collider whose layer is in layerMask. A ray starting inside a
-    // collider does not hit it.
+    // collider does not hit it. Boxes, spheres and capsules are met exactly,
+    // whatever their size; meshes and height fields triangle by triangle.
     bool raycast(Vec3 origin, Vec3 direction, float maxDistance, QueryHit* hit, uint32_t layerMask = kAllLayers,
                  bool hitTriggers = false) const;
-    // The same for a sphere swept along the ray; distance is how far its centre travelled.
+    // The same for a sphere swept along the ray; distance is how far its centre
+    // travelled, and point is where it touches the collider. A sphere that starts
+    // touching or inside a box, sphere or capsule does not hit it.
     bool sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, QueryHit* hit,
                     uint32_t layerMask = kAllLayers, bool hitTriggers = false) const;
 
