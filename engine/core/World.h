@@ -106,8 +106,12 @@ public:
 
     // --- the frame loop ----------------------------------------------------------------------
     void step(float realDelta);
-    // Raises onQuit on every live component (the application-quit call).
+    // Raises onQuit on every live component (the application-quit call), once.
     void quit();
+    // The run's orderly end (a quit, the window closed, the run's length reached): onQuit
+    // unless quit() has raised it, then the preferences written if they changed since last
+    // written. Throws std::runtime_error when they cannot be.
+    void end();
 
     Time& time() { return time_; }
     const Time& time() const { return time_; }
@@ -203,6 +207,7 @@ private:
     std::vector<TimedCall> timedCalls_;
     uint64_t timedCallOrder_ = 0;
     bool anyDestroyed_ = false;
+    bool quitRaised_ = false;
     double physicsAccumulator_ = 0;
     Time time_;
     Input input_;
