@@ -89,7 +89,8 @@ void stepWheels(World& world, RigidBody& body, std::vector<VehicleWheel>& wheels
             sideForce *= k;
             along *= k;
         }
-        body.addForceAtPosition(side * sideForce + forward * along, wheelCentre);
+        Vec3 at = wheelCentre + up * (dot(body.worldCenterOfMass() - wheelCentre, up) * s.gripHeight);
+        body.addForceAtPosition(side * sideForce + forward * along, at);
         w.spin = std::fmod(w.spin + forwardSpeed / std::fmax(w.radius, 0.01f) * dt * kRadToDeg, 360.0f);
     }
 }
@@ -131,6 +132,7 @@ ZAV_RECORD(SuspensionSettings) {
     t.field("friction", &SuspensionSettings::friction);
     t.field("sideGrip", &SuspensionSettings::sideGrip);
     t.field("rollingResistance", &SuspensionSettings::rollingResistance);
+    t.field("gripHeight", &SuspensionSettings::gripHeight);
 }
 
 }  // namespace zav

@@ -45,6 +45,9 @@ struct SuspensionSettings {
     float friction = 1.2f;   // the tyres' grip against their load
     float sideGrip = 0.9f;   // 0..1: share of a wheel's sideways slide taken out each step
     float rollingResistance = 0.015f;  // share of the load slowing a free wheel
+    // Where the grip pushes: 0 at the wheel's centre, 1 at the height of the centre of
+    // mass. Higher keeps a tall vehicle from rolling over in hard turns.
+    float gripHeight = 0.7f;
 };
 
 // What drives the wheels this step.
@@ -54,10 +57,8 @@ struct WheelCommand {
     float brakeForce = 0;   // newtons, per braked wheel, against its rolling
 };
 
-// One physics step of the wheels on `body`. `layerMask` is what the rays hit; the
-// body's own colliders are skipped because the rays start inside or above them only
-// when the mounts are placed inside the body, so keep mounts under the body's floor
-// or give the body a layer the mask leaves out.
+// One physics step of the wheels on `body`. `layerMask` is what the rays hit: leave the
+// vehicle's own layer out of it, or the rays find the vehicle's own colliders.
 void stepWheels(World& world, RigidBody& body, std::vector<VehicleWheel>& wheels, const SuspensionSettings& s,
                 const WheelCommand& command, float dt, uint32_t layerMask);
 

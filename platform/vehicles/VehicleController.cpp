@@ -71,7 +71,8 @@ void VehicleController::onPhysicsStep() {
 }
 
 void VehicleController::simulate(RigidBody& rb, float dt) {
-    float speedShare = clamp01(std::fabs(speed) / std::fmax(maxSpeed, 0.1f));
+    // The lock narrows quickly as speed builds: full lock at 15 m/s would roll any car.
+    float speedShare = std::sqrt(clamp01(std::fabs(speed) / std::fmax(maxSpeed, 0.1f)));
     float steerLimit = maxSteerAngle + (highSpeedSteerAngle - maxSteerAngle) * speedShare;
     steerAngle = moveTowards(steerAngle, inputSteer * steerLimit, steerSpeed * dt);
 
