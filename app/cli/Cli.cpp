@@ -75,6 +75,9 @@ void listTypes() {
     writeLine("SceneObject (the object itself, for bindings and call)");
     writeLine("  setActive(bool)");
     writeLine("  destroy()");
+    writeLine("Every component type (print TYPE.enabled; call TYPE.enabled true|false; bindings)");
+    for (const FieldInfo& f : Registry::commonFields()) writeLine("  " + f.name + ": " + f.typeName + " = " + f.defaultText);
+    for (const OperationInfo& o : Registry::commonOperations()) writeLine("  " + o.name + "(" + o.argType + ")");
 }
 
 DesktopPlayer& playerHook() {

@@ -34,10 +34,11 @@ public:
     T& addComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *c;
-        attach(std::move(c));
+        attach(std::move(c), hookMaskOf<T>());
         return ref;
     }
-    // Attaches a component made elsewhere (the scene loader, copies).
+    // Attaches a component made elsewhere (the scene loader, copies); its per-frame hooks are
+    // those of its registered type (all three for an unregistered one).
     Component& attach(std::unique_ptr<Component> component);
 
     template <class T>
@@ -95,6 +96,7 @@ private:
         for (Transform* ch : transform_.children()) ch->object().collectInChildren<T>(out, includeInactive);
     }
     void refreshActive(bool parentActive);
+    Component& attach(std::unique_ptr<Component> component, uint8_t hooks);
 
     World* world_;
     Transform transform_;

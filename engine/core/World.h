@@ -10,7 +10,7 @@
 //      onPhysicsStep, then the physics world steps one fixed step, then trigger
 //      and collision reports are delivered;
 //   4. every component's onUpdate;
-//   5. delayed sequences resume, then the timed calls that are due run;
+//   5. delayed sequences resume, then the timed calls that are due run (Scheduling.cpp);
 //   6. every component's onLateUpdate;
 //   7. the after-frame hook (drawing);
 //   8. objects destroyed during the frame are freed; input edges are cleared.
@@ -137,12 +137,18 @@ public:
         return ref;
     }
 
-    // --- runs a callback, logging what it throws with the object's name -----------------------
+    // --- runs a callback, logging what it throws as "TEXT [Object: where]" -------------------
+    // False when it threw. The component form tags the error with the component's object and type.
     template <class F>
-    void guarded(const SceneObject* object, std::string_view where, F&& f);
-    void logError(const SceneObject* object, std::string_view where, std::string_view what);
+    static bool guarded(const SceneObject* object, std::string_view where, F&& f);
+    template <class F>
+    static bool guarded(const Component& c, F&& f);
+    static void logError(const SceneObject* object, std::string_view where, std::string_view what);
+    // Inside a catch block: logs the exception being handled, tagged the same way.
+    static void logCaught(const SceneObject* object, std::string_view where);
+    static void logCaught(const Component& c);
 
-    // --- sequences and timed calls (used by Component) ----------------------------------------
+    // --- sequences and timed calls (used by Component; in Scheduling.cpp) ----------------------
     void startSequence(SceneObject& owner, Sequence sequence);
     void callLater(Component& c, std::string_view operation, float seconds);
     void cancelCalls(Component& c, std::string_view operation);
@@ -181,7 +187,6 @@ private:
     std::vector<Component*> components_;  // every live component, in creation order
     // The components whose type has each per-frame hook, in creation order.
     std::vector<Component*> updateList_, physicsList_, lateList_;
-    bool hookListsDirty_ = false;
     // While a hook list is walked it must not grow (the walk keeps its start and length):
     // components attached meanwhile wait here. They are not started yet, so they miss nothing.
     bool walkingHooks_ = false;
@@ -203,13 +208,24 @@ private:
 };
 
 template <class F>
-void World::guarded(const SceneObject* object, std::string_view where, F&& f) {
+bool World::guarded(const SceneObject* object, std::string_view where, F&& f) {
     try {
         f();
-    } catch (const std::exception& e) {
-        logError(object, where, e.what());
+        return true;
     } catch (...) {
-        logError(object, where, "unknown error");
+        logCaught(object, where);
+        return false;
+    }
+}
+
+template <class F>
+bool World::guarded(const Component& c, F&& f) {
+    try {
+        f();
+        return true;
+    } catch (...) {
+        logCaught(c);  // the tag is worked out only when something threw
+        return false;
     }
 }
 
