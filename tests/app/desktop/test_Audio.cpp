@@ -1,32 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <sndfile.h>
-
 #include <cmath>
 
 #include "app/desktop/Audio.h"
 #include "app/desktop/Notices.h"
 #include "engine/audio/AudioSource.h"
+#include "platform/audio/EncodedAudio.h"
 #include "support/TestWorld.h"
 
 namespace zav::desktop {
 
 namespace {
-// One second of a 440 Hz tone, written by libsndfile in the given format.
-bool writeTone(const std::filesystem::path& file, int format, int rate = 44100) {
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = 1;
-    info.format = format;
-    if (!sf_format_check(&info)) return false;
-    SNDFILE* f = sf_open(file.c_str(), SFM_WRITE, &info);
-    if (!f) return false;
-    std::vector<float> s(static_cast<size_t>(rate));
-    for (size_t i = 0; i < s.size(); ++i) s[i] = 0.5f * std::sin(2 * 3.14159265f * 440 * static_cast<float>(i) / static_cast<float>(rate));
-    sf_writef_float(f, s.data(), static_cast<sf_count_t>(s.size()));
-    sf_close(f);
-    return true;
-}
 
 class AudioTest : public test::TestWorld {
 protected:
@@ -34,7 +18,7 @@ protected:
         takeNotices();
         forgetWarnings();
         audio = static_cast<SdlAudio*>(&world.addService<AudioBackend>(std::make_unique<SdlAudio>(false, 44100)));
-        writeTone(data.path() / "tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+        test::encodeTone(data.path() / "tone.wav", 1.0);
     }
     AudioSource& source(const std::string& file, float length = 1) {
         auto& s = world.createObject("Horn").addComponent<AudioSource>();
@@ -53,30 +37,6 @@ protected:
     SdlAudio* audio;
 };
 }  // namespace
-
-TEST_F(AudioTest, DecodesWavOggAndMp3ToTheirLength) {
-    struct Case {
-        const char* name;
-        int format;
-    };
-    for (Case c : {Case{"tone.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS}, Case{"tone.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
-                   Case{"tone2.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT}}) {
-        SCOPED_TRACE(c.name);
-        if (!writeTone(data.path() / c.name, c.format)) {
-            ADD_FAILURE() << "libsndfile cannot write " << c.name;
-            continue;
-        }
-        std::string error;
-        auto pcm = decodeAudio(data.path() / c.name, error);
-        ASSERT_TRUE(pcm) << error;
-        EXPECT_EQ(pcm->rate, 44100);
-        EXPECT_EQ(pcm->channels, 1);
-        EXPECT_NEAR(static_cast<double>(pcm->frames()), 44100.0, 1200.0);  // encoders may pad a little
-    }
-    std::string error;
-    EXPECT_FALSE(decodeAudio(data.path() / "nothing.wav", error));
-    EXPECT_FALSE(error.empty());
-}
 
 // Pitch is resampling: at pitch 2 a one-second clip is over after half a second.
 TEST_F(AudioTest, PitchVolumeLoopAndPauseShapeTheMix) {
@@ -101,6 +61,24 @@ TEST_F(AudioTest, PitchVolumeLoopAndPauseShapeTheMix) {
     EXPECT_GT(mixFor(0.1), 0.1f);
     s.stop();
     EXPECT_EQ(mixFor(0.1), 0.0f);
+}
+
+// Clips stream from their files a block at a time: a long MP3 plays to its end, and a start
+// part-way in (the source's time moved) plays only what is left.
+TEST_F(AudioTest, AStreamedClipPlaysToItsEndFromWhereItStarts) {
+    ASSERT_TRUE(test::encodeTone(data.path() / "song.mp3", 3.0));
+    AudioSource& s = source((data.path() / "song.mp3").string(), 3);
+    s.play();
+    EXPECT_NEAR(mixFor(2.9), 0.5f, 0.05f);
+    EXPECT_EQ(audio->playingCount(), 1);
+    mixFor(0.2);
+    EXPECT_EQ(audio->playingCount(), 0);
+    s.play();
+    s.setTime(2.5f);
+    mixFor(0.45);
+    EXPECT_EQ(audio->playingCount(), 1);
+    mixFor(0.1);
+    EXPECT_EQ(audio->playingCount(), 0);
 }
 
 TEST_F(AudioTest, AMissingClipIsOneWarningAndSilence) {
