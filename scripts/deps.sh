@@ -6,7 +6,9 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   nlohmann-json3-dev libssl-dev libcli11-dev libbullet-dev
   libmpg123-dev libsndfile1-dev
+  sox lame flac vorbis-tools
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
   libsdl2-dev libepoxy-dev libimgui-dev libstb-dev fonts-dejavu-core
   libfreetype-dev libgl1-mesa-dri libegl-mesa0
 )

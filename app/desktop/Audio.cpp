@@ -1,8 +1,6 @@
 #include "app/desktop/Audio.h"
 
 #include <SDL.h>
-#include <mpg123.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,81 +11,6 @@
 #include "engine/core/SceneObject.h"
 
 namespace zav::desktop {
-
-namespace {
-
-std::shared_ptr<const Pcm> decodeMp3(const std::filesystem::path& file, std::string& error) {
-    int err = MPG123_OK;
-    mpg123_handle* h = mpg123_new(nullptr, &err);
-    if (!h) {
-        error = mpg123_plain_strerror(err);
-        return nullptr;
-    }
-    auto pcm = std::make_shared<Pcm>();
-    mpg123_format_none(h);
-    for (long rate : {8000L, 11025L, 12000L, 16000L, 22050L, 24000L, 32000L, 44100L, 48000L})
-        mpg123_format(h, rate, MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
-    if (mpg123_open(h, file.c_str()) != MPG123_OK) {
-        error = mpg123_strerror(h);
-        mpg123_delete(h);
-        return nullptr;
-    }
-    long rate = 0;
-    int channels = 0, encoding = 0;
-    if (mpg123_getformat(h, &rate, &channels, &encoding) != MPG123_OK) {
-        error = mpg123_strerror(h);
-        mpg123_close(h);
-        mpg123_delete(h);
-        return nullptr;
-    }
-    pcm->rate = static_cast<int>(rate);
-    pcm->channels = channels;
-    float buffer[8192];
-    while (true) {
-        size_t done = 0;
-        int r = mpg123_read(h, reinterpret_cast<unsigned char*>(buffer), sizeof buffer, &done);
-        pcm->samples.insert(pcm->samples.end(), buffer, buffer + done / sizeof(float));
-        if (r == MPG123_DONE) break;
-        if (r != MPG123_OK && r != MPG123_NEW_FORMAT) {
-            error = mpg123_strerror(h);
-            mpg123_close(h);
-            mpg123_delete(h);
-            return nullptr;
-        }
-    }
-    mpg123_close(h);
-    mpg123_delete(h);
-    return pcm;
-}
-
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-}  // namespace
-
-std::shared_ptr<const Pcm> decodeAudio(const std::filesystem::path& file, std::string& error) {
-    if (lower(file.extension().string()) == ".mp3") return decodeMp3(file, error);
-    SF_INFO info{};
-    SNDFILE* f = sf_open(file.c_str(), SFM_READ, &info);
-    if (!f) {
-        error = sf_strerror(nullptr);
-        return nullptr;
-    }
-    auto pcm = std::make_shared<Pcm>();
-    pcm->rate = info.samplerate;
-    pcm->channels = info.channels;
-    pcm->samples.resize(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
-    sf_count_t got = sf_readf_float(f, pcm->samples.data(), info.frames);
-    pcm->samples.resize(static_cast<size_t>(std::max<sf_count_t>(got, 0)) * static_cast<size_t>(info.channels));
-    sf_close(f);
-    if (pcm->rate <= 0 || pcm->channels <= 0) {
-        error = "no sound in it";
-        return nullptr;
-    }
-    return pcm;
-}
 
 SdlAudio::SdlAudio(bool openDevice, int rate) : rate_(rate) {
     voices_.reserve(64);
@@ -130,39 +53,41 @@ SdlAudio::Voice* SdlAudio::find(const AudioSource& s) {
     return nullptr;
 }
 
-std::shared_ptr<const Pcm> SdlAudio::clipOf(const AudioSource& s) {
+std::unique_ptr<audio::AudioDecoder> SdlAudio::openClip(const AudioSource& s) {
     const std::string& name = s.clip.file;
-    for (auto& [file, pcm] : clips_)
-        if (file == name) {
-            if (!pcm && firstTime(&s, name)) warn(s.object().path() + ": clip \"" + name + "\" cannot be played: silent");
-            return pcm;
-        }
-    std::shared_ptr<const Pcm> pcm;
     std::string problem;
-    std::filesystem::path path = findContentFile(name);
-    if (path.empty()) problem = "not found";
-    else if (!(pcm = decodeAudio(path, problem))) problem = "cannot be read (" + problem + ")";
-    clips_.emplace_back(name, pcm);
-    if (!pcm && firstTime(&s, name)) warn(s.object().path() + ": clip \"" + name + "\" " + problem + ": silent");
-    return pcm;
+    std::unique_ptr<audio::AudioDecoder> decoder;
+    std::filesystem::path path = findContentFile(name, "clip", problem);
+    if (!path.empty() && !(decoder = audio::AudioDecoder::open(path, problem))) problem = "cannot be read (" + problem + ")";
+    if (!decoder && firstTime(&s, name)) warn(s.object().path() + ": clip \"" + name + "\" " + problem + ": silent");
+    return decoder;
 }
 
 void SdlAudio::start(const AudioSource& s, float offset) {
-    std::shared_ptr<const Pcm> pcm = clipOf(s);  // decoding outside the lock
-    std::lock_guard lock(mutex_);
-    Voice* v = find(s);
-    if (!v) {
-        voices_.push_back({});
-        v = &voices_.back();
-        v->source = &s;
+    // Opening and probing the file, and freeing what the voice played before, happen
+    // outside the lock: the audio thread only waits for the swap.
+    std::unique_ptr<audio::AudioDecoder> decoder = openClip(s);
+    std::vector<float> block;
+    if (decoder) block.resize(static_cast<size_t>(kBlockFrames * decoder->info().channels));
+    {
+        std::lock_guard lock(mutex_);
+        Voice* v = find(s);
+        if (!v) {
+            voices_.push_back({});
+            v = &voices_.back();
+            v->source = &s;
+        }
+        std::swap(v->decoder, decoder);
+        std::swap(v->block, block);
+        v->blockStart = v->blockFrames = 0;
+        v->end = -1;
+        v->position = v->decoder ? std::max(0.0, static_cast<double>(offset) * v->decoder->info().rate) : 0;
+        v->volume = s.volume;
+        v->pitch = s.pitch;
+        v->loop = s.loop;
+        v->playing = v->decoder != nullptr;
+        v->paused = false;
     }
-    v->pcm = pcm;
-    v->position = pcm ? std::max(0.0, static_cast<double>(offset) * pcm->rate) : 0;
-    v->volume = s.volume;
-    v->pitch = s.pitch;
-    v->loop = s.loop;
-    v->playing = pcm != nullptr;
-    v->paused = false;
 }
 
 void SdlAudio::stop(const AudioSource& s) {
@@ -191,8 +116,11 @@ void SdlAudio::setPitch(const AudioSource& s, float pitch) {
 }
 
 void SdlAudio::release(const AudioSource& s) {
+    std::vector<Voice> gone;  // decoders are closed outside the lock
     std::lock_guard lock(mutex_);
-    voices_.erase(std::remove_if(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.source == &s; }), voices_.end());
+    auto it = std::remove_if(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.source == &s; });
+    std::move(it, voices_.end(), std::back_inserter(gone));
+    voices_.erase(it, voices_.end());
 }
 
 void SdlAudio::update(const World& world) {
@@ -217,35 +145,59 @@ void SdlAudio::update(const World& world) {
     }
 }
 
+bool SdlAudio::fill(Voice& v, int64_t frame) {
+    const int64_t have = v.blockStart + v.blockFrames;
+    if (frame >= v.blockStart && frame + 1 < have) return true;
+    if (v.end >= 0 && frame >= v.end) return false;
+    if (v.end == have && frame >= v.blockStart) return true;  // the clip's last frame, already here
+    const int64_t c = v.decoder->info().channels;
+    float* data = v.block.data();
+    int64_t kept = 0;
+    if (frame + 1 == have && v.blockFrames > 0) {
+        // Reading on: the block's last frame moves to the front, the decoder is already after it.
+        std::copy_n(data + (v.blockFrames - 1) * c, c, data);
+        kept = 1;
+    } else if (frame != have && !v.decoder->seek(frame)) {
+        v.end = frame;
+        return false;
+    }
+    v.blockStart = frame;
+    int64_t got = v.decoder->read(data + kept * c, kBlockFrames - kept);
+    if (got < 0) got = 0;  // a broken stretch ends the clip here
+    v.blockFrames = kept + got;
+    if (kept + got < kBlockFrames) v.end = frame + kept + got;
+    return v.blockFrames > 0;
+}
+
 void SdlAudio::mix(float* out, int frames) {
     std::lock_guard lock(mutex_);
     for (Voice& v : voices_) {
-        if (!v.playing || v.paused || !v.pcm) continue;
-        const Pcm& p = *v.pcm;
-        const size_t n = p.frames();
-        if (n == 0) {
-            v.playing = false;
-            continue;
-        }
+        if (!v.playing || v.paused || !v.decoder) continue;
+        const audio::AudioInfo& info = v.decoder->info();
         // Pitch by resampling: the clip is read faster or slower (linear interpolation).
-        const double step = std::fabs(static_cast<double>(v.pitch)) * p.rate / rate_;
+        const double step = std::fabs(static_cast<double>(v.pitch)) * info.rate / rate_;
         if (step <= 0) continue;
         const float gl = v.volume * v.gainLeft, gr = v.volume * v.gainRight;
+        const int64_t c = info.channels;
         for (int i = 0; i < frames; ++i) {
-            if (v.position >= static_cast<double>(n)) {
-                if (!v.loop) {
+            int64_t a = static_cast<int64_t>(v.position);
+            if (!fill(v, a)) {
+                if (!v.loop || v.end <= 0) {
                     v.playing = false;
                     break;
                 }
-                v.position = std::fmod(v.position, static_cast<double>(n));
+                v.position = std::fmod(v.position, static_cast<double>(v.end));
+                a = static_cast<int64_t>(v.position);
+                if (!fill(v, a)) {
+                    v.playing = false;
+                    break;
+                }
             }
-            size_t a = static_cast<size_t>(v.position);
-            size_t b = a + 1 < n ? a + 1 : (v.loop ? 0 : a);
+            const float* sa = &v.block[static_cast<size_t>((a - v.blockStart) * c)];
+            const float* sb = a + 1 < v.blockStart + v.blockFrames ? sa + c : sa;
             float t = static_cast<float>(v.position - static_cast<double>(a));
-            const float* sa = &p.samples[a * static_cast<size_t>(p.channels)];
-            const float* sb = &p.samples[b * static_cast<size_t>(p.channels)];
             float l = sa[0] + (sb[0] - sa[0]) * t;
-            float r = p.channels > 1 ? sa[1] + (sb[1] - sa[1]) * t : l;
+            float r = c > 1 ? sa[1] + (sb[1] - sa[1]) * t : l;
             out[2 * i] += l * gl;
             out[2 * i + 1] += r * gr;
             v.position += step;

@@ -1,7 +1,8 @@
 #pragma once
-// Audio sources played for real through SDL2 audio. Clips are decoded once from
-// their files (WAV, OGG, FLAC through libsndfile; MP3 through libmpg123) and mixed
-// on SDL's audio thread: volume, pitch by resampling, loop, pause. A source with a
+// Audio sources played for real through SDL2 audio. Each playing source streams its
+// clip from the file (the platform's decoders: WAV, OGG, FLAC, MP3), a block at a time,
+// and is mixed on SDL's audio thread: volume, pitch by resampling, loop, pause. Nothing
+// decoded outlives the voice that plays it, so long music costs one block, not the file. A source with a
 // spatial blend is placed around the enabled audio listener (quieter with distance,
 // panned left or right). Without an audio device the game plays silently, with one
 // line saying so; a clip that cannot be read is one warning and silence.
@@ -12,19 +13,9 @@
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
+#include "platform/audio/AudioDecoder.h"
 
 namespace zav::desktop {
-
-// Decoded sound: interleaved float samples.
-struct Pcm {
-    int rate = 0;
-    int channels = 0;
-    std::vector<float> samples;
-    size_t frames() const { return channels ? samples.size() / static_cast<size_t>(channels) : 0; }
-};
-
-// Decodes a whole file; null with `error` set when it cannot.
-std::shared_ptr<const Pcm> decodeAudio(const std::filesystem::path& file, std::string& error);
 
 class SdlAudio : public AudioBackend {
 public:
@@ -52,21 +43,26 @@ public:
     int playingCount() const;
 
 private:
+    static constexpr int64_t kBlockFrames = 4096;
     struct Voice {
         const AudioSource* source = nullptr;
-        std::shared_ptr<const Pcm> pcm;
+        std::unique_ptr<audio::AudioDecoder> decoder;  // null: silent (no clip, or it cannot be read)
+        std::vector<float> block;                      // decoded frames [blockStart, blockStart + blockFrames)
+        int64_t blockStart = 0, blockFrames = 0;
+        int64_t end = -1;     // the clip's true length in frames, once the decoder has reached it
         double position = 0;  // in the clip's frames
         float volume = 1, pitch = 1;
         float gainLeft = 1, gainRight = 1;
         bool loop = false, playing = false, paused = false;
     };
     Voice* find(const AudioSource& source);
-    std::shared_ptr<const Pcm> clipOf(const AudioSource& source);
+    std::unique_ptr<audio::AudioDecoder> openClip(const AudioSource& source);
+    // Makes the block hold `frame` and the one after it where the clip has one; false past the end.
+    static bool fill(Voice& v, int64_t frame);
     static void callback(void* self, unsigned char* stream, int bytes);
 
     mutable std::mutex mutex_;
     std::vector<Voice> voices_;
-    std::vector<std::pair<std::string, std::shared_ptr<const Pcm>>> clips_;  // decoded, by file
     unsigned device_ = 0;
     int rate_;
 };

@@ -62,7 +62,7 @@ void Component::refreshState() {
     bool objectLive = object_->activeInHierarchy_ && object_->awakened_;
     if (objectLive && !created_) {
         created_ = true;
-        w.guarded(object_, typeName(), [&] { onCreated(); });
+        w.guarded(*this, [&] { onCreated(); });
         if (destroyed_) return;
         objectLive = object_->activeInHierarchy_;
     }
@@ -70,11 +70,11 @@ void Component::refreshState() {
     if (live != live_) {
         live_ = live;
         if (live) {
-            w.guarded(object_, typeName(), [&] { onEnabled(); });
+            w.guarded(*this, [&] { onEnabled(); });
             if (destroyed_) return;
             if (!started_ && !startQueued_) w.queueStart(*this);
         } else {
-            w.guarded(object_, typeName(), [&] { onDisabled(); });
+            w.guarded(*this, [&] { onDisabled(); });
             if (destroyed_) return;
         }
     }
@@ -86,17 +86,12 @@ void Component::destroyNow() {
     World& w = world();
     if (live_) {
         live_ = false;
-        w.guarded(object_, typeName(), [&] { onDisabled(); });
+        w.guarded(*this, [&] { onDisabled(); });
     }
     destroyed_ = true;
     runnable_ = false;
-    if (created_) w.guarded(object_, typeName(), [&] { onDestroyed(); });
+    if (created_) w.guarded(*this, [&] { onDestroyed(); });
     markDead();
-}
-
-void Component::noHook(unsigned which) {
-    hooks_ = static_cast<uint8_t>(hooks_ & ~which);
-    world().hookListsDirty_ = true;
 }
 
 void Component::startSequence(Sequence sequence) { world().startSequence(*object_, std::move(sequence)); }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/core/Ref.h"
 #include "engine/core/Sequence.h"
@@ -58,12 +59,12 @@ public:
     virtual void onDisabled() {}
     // Once, before the first update or physics step, while active and enabled.
     virtual void onStarted() {}
-    // Every frame / every fixed physics step / every frame after all updates.
-    // (The base versions tell the frame loop that the type has none, so it stops calling them:
-    // an override must not call them.)
-    virtual void onUpdate() { noHook(kWantsUpdate); }
-    virtual void onPhysicsStep() { noHook(kWantsPhysics); }
-    virtual void onLateUpdate() { noHook(kWantsLate); }
+    // Every frame / every fixed physics step / every frame after all updates. The frame loop
+    // calls them only on components whose type overrides them (see hookMaskOf); the base
+    // versions do nothing, so an override may call them or not.
+    virtual void onUpdate() {}
+    virtual void onPhysicsStep() {}
+    virtual void onLateUpdate() {}
     virtual void onDestroyed() {}
     // Another collider entered or left one of this object's trigger volumes
     // (or this object's trigger entered another collider).
@@ -73,13 +74,14 @@ public:
     // The application is about to quit.
     virtual void onQuit() {}
 
+    static constexpr uint8_t kWantsUpdate = 1, kWantsPhysics = 2, kWantsLate = 4;
+    static constexpr uint8_t kAllHooks = kWantsUpdate | kWantsPhysics | kWantsLate;
+
 protected:
     Component(const Component&) : Lifetime() {}
     Component& operator=(const Component&) = delete;
 
 private:
-    static constexpr unsigned kWantsUpdate = 1, kWantsPhysics = 2, kWantsLate = 4;
-    void noHook(unsigned which);
     friend class SceneObject;
     friend class World;
     SceneObject* object_ = nullptr;
@@ -91,10 +93,25 @@ private:
     bool live_ : 1 = false;         // last reported state of isActiveAndEnabled (onEnabled/onDisabled)
     bool destroyed_ : 1 = false;
     bool runnable_ = false;         // started and active and enabled: the frame loop calls it
-    uint8_t hooks_ = kWantsUpdate | kWantsPhysics | kWantsLate;  // per-frame hooks the type has
+    uint8_t hooks_ = kAllHooks;     // per-frame hooks the type has (set when attached)
     mutable uint16_t typeId_ = 0;   // the registered type, once looked up (fits the padding)
     void refreshState();
     void destroyNow();
 };
+
+// The per-frame hooks that type T overrides, read from its declarations when it is compiled.
+// `&T::onUpdate` names Component's own member unless T or a base between them overrides it.
+// A hook that cannot be named so (hidden by an overload, or private) counts as overridden.
+template <class T>
+constexpr uint8_t hookMaskOf() {
+    uint8_t mask = 0;
+    if constexpr (!requires { &T::onUpdate; }) mask |= Component::kWantsUpdate;
+    else if constexpr (!std::is_same_v<decltype(&T::onUpdate), void (Component::*)()>) mask |= Component::kWantsUpdate;
+    if constexpr (!requires { &T::onPhysicsStep; }) mask |= Component::kWantsPhysics;
+    else if constexpr (!std::is_same_v<decltype(&T::onPhysicsStep), void (Component::*)()>) mask |= Component::kWantsPhysics;
+    if constexpr (!requires { &T::onLateUpdate; }) mask |= Component::kWantsLate;
+    else if constexpr (!std::is_same_v<decltype(&T::onLateUpdate), void (Component::*)()>) mask |= Component::kWantsLate;
+    return mask;
+}
 
 }  // namespace zav

@@ -57,12 +57,14 @@ struct TypeInfo {
     const TypeInfo* base = nullptr;  // the registered base type, if any
     uint16_t id = 0;                 // dense, from 1: what a component keeps to find its type again
     bool isRecord = false;
+    uint8_t hooks = Component::kAllHooks;  // the per-frame hooks the type overrides
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Component>()> create;
     std::function<std::unique_ptr<Component>(const Component&)> copy;  // null: not copyable
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> ops;
 
+    // By name: the type's own (its base's included), then, for a component type, the common ones.
     const FieldInfo* field(std::string_view n) const;
     const OperationInfo* op(std::string_view n) const;
 };
@@ -79,6 +81,10 @@ public:
     }
     // Every type, sorted by name.
     std::vector<const TypeInfo*> all();
+    // What every component has whatever its type (`enabled`): TypeInfo::field and TypeInfo::op
+    // of a component type find these after the type's own, but the type's lists leave them out.
+    static const std::vector<FieldInfo>& commonFields();
+    static const std::vector<OperationInfo>& commonOperations();
 
     using Builder = std::function<void(TypeInfo&)>;
     static bool add(std::string name, Builder builder);
@@ -195,6 +201,7 @@ bool registerComponent(const char* name, void (*fill)(TypeBuilder<T>&)) {
     return Registry::add(name, [fill, name](TypeInfo& info) {
         info.name = name;
         info.type = typeid(T);
+        info.hooks = hookMaskOf<T>();
         info.create = [] { return std::unique_ptr<Component>(new T()); };
         if constexpr (std::is_copy_constructible_v<T>)
             info.copy = [](const Component& c) { return std::unique_ptr<Component>(new T(static_cast<const T&>(c))); };

@@ -42,7 +42,7 @@ void invokeBinding(const EventBinding& b) {
     callOperation(*c, b.method, b.arg, ctx);
 }
 
-void SceneEvent::raise() const {
+void SceneEvent::raise(const Component* source) const {
     ++raising_;
     // Bindings are authored data: nothing changes them while they run.
     for (const EventBinding& b : bindings) {
@@ -50,17 +50,14 @@ void SceneEvent::raise() const {
         if (!o) continue;
         try {
             invokeBinding(b);
-        } catch (const std::exception& e) {
-            o->world().logError(o, b.component + "." + b.method, e.what());
+        } catch (...) {
+            World::logCaught(o, b.component + "." + b.method);
         }
     }
     for (size_t i = 0; i < listeners_.size(); ++i) {
         if (listeners_[i].removed) continue;
-        try {
-            listeners_[i].fn();
-        } catch (const std::exception& e) {
-            log::error(e.what());
-        }
+        if (source) World::guarded(*source, listeners_[i].fn);
+        else World::guarded(nullptr, {}, listeners_[i].fn);
     }
     if (--raising_ == 0) settle();
 }

@@ -30,9 +30,11 @@ public:
     }
 
     // Runs every binding, then every listener, in order. A binding whose target is gone
-    // is skipped; one that throws is logged and the rest still run.
+    // is skipped; one that throws is logged and the rest still run. What a binding throws is
+    // tagged "[Target: Type.method]"; what a listener throws, with the component that raised
+    // the event ("[Buy: Button]"), when it is given.
     // Raising allocates nothing (it may happen in a physics step, from a trigger).
-    void raise() const;
+    void raise(const Component* source = nullptr) const;
     int addListener(std::function<void()> fn);
     void removeListener(int id);
     void removeAllListeners();

@@ -41,8 +41,14 @@ std::string SceneObject::path() const {
 }
 
 Component& SceneObject::attach(std::unique_ptr<Component> component) {
+    const TypeInfo* t = component->typeInfo();
+    return attach(std::move(component), t ? t->hooks : Component::kAllHooks);
+}
+
+Component& SceneObject::attach(std::unique_ptr<Component> component, uint8_t hooks) {
     Component& c = *component;
     c.object_ = this;
+    c.hooks_ = hooks;
     components_.push_back(std::move(component));
     world_->componentAttached(c);
     return c;

@@ -18,6 +18,9 @@ struct Time {
     bool inPhysicsStep = false;
 
     float delta() const { return inPhysicsStep ? fixedDelta : frameDelta; }
+
+    // Times are sums of float deltas: comparisons of a time against a due time allow this much.
+    static constexpr double kEpsilon = 1e-7;
 };
 
 }  // namespace zav

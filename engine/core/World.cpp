@@ -4,43 +4,10 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/Preferences.h"
 #include "engine/core/Registry.h"
 
 namespace zav {
-
-namespace {
-// Times are sums of float deltas; allow for their rounding when comparing.
-constexpr double kTimeEpsilon = 1e-7;
-}  // namespace
-
-// --- waits ---------------------------------------------------------------------------------
-
-void NextFrame::await_suspend(Sequence::Handle h) const noexcept {
-    auto& p = h.promise();
-    p.wait = WaitKind::Frame;
-    p.frame = p.world->time().frameCount;
-}
-
-void WaitSeconds::await_suspend(Sequence::Handle h) const noexcept {
-    auto& p = h.promise();
-    p.wait = WaitKind::Seconds;
-    p.until = p.world->time().time + seconds;
-    p.frame = p.world->time().frameCount;
-}
-
-void WaitRealSeconds::await_suspend(Sequence::Handle h) const noexcept {
-    auto& p = h.promise();
-    p.wait = WaitKind::RealSeconds;
-    p.until = p.world->time().unscaledTime + seconds;
-    p.frame = p.world->time().frameCount;
-}
-
-void WaitUntil::await_suspend(Sequence::Handle h) {
-    auto& p = h.promise();
-    p.wait = WaitKind::Until;
-    p.condition = std::move(condition);
-    p.frame = p.world->time().frameCount;
-}
 
 // --- world ---------------------------------------------------------------------------------
 
@@ -97,9 +64,9 @@ void World::awaken(const std::vector<SceneObject*>& objects) {
 }
 
 void World::addToHookLists(Component& c) {
-    updateList_.push_back(&c);
-    physicsList_.push_back(&c);
-    lateList_.push_back(&c);
+    if (c.hooks_ & Component::kWantsUpdate) updateList_.push_back(&c);
+    if (c.hooks_ & Component::kWantsPhysics) physicsList_.push_back(&c);
+    if (c.hooks_ & Component::kWantsLate) lateList_.push_back(&c);
 }
 
 void World::componentAttached(Component& c) {
@@ -121,7 +88,7 @@ void World::runPendingStarts() {
         c->startQueued_ = false;
         if (c->destroyed_ || c->started_ || !c->live_) continue;  // re-queued when enabled again
         c->started_ = true;
-        guarded(c->object_, c->typeName(), [&] { c->onStarted(); });
+        guarded(*c, [&] { c->onStarted(); });
         c->runnable_ = c->live_ && !c->destroyed_;
     }
     startQueue_.clear();
@@ -158,19 +125,10 @@ void World::destroy(Component& component) {
 }
 
 void World::freeDestroyed() {
-    if (hookListsDirty_ || anyDestroyed_) {
-        hookListsDirty_ = false;
-        auto prune = [](std::vector<Component*>& list, unsigned hook) {
-            list.erase(std::remove_if(list.begin(), list.end(), [hook](const Component* c) { return c->destroyed_ || !(c->hooks_ & hook); }),
-                       list.end());
-        };
-        prune(updateList_, Component::kWantsUpdate);
-        prune(physicsList_, Component::kWantsPhysics);
-        prune(lateList_, Component::kWantsLate);
-    }
     if (!anyDestroyed_) return;
     anyDestroyed_ = false;
     auto dead = [](const Component* c) { return c->destroyed_; };
+    for (auto* list : {&updateList_, &physicsList_, &lateList_}) list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());
     components_.erase(std::remove_if(components_.begin(), components_.end(), dead), components_.end());
     startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(), dead), startQueue_.end());
     for (auto& o : objects_) {
@@ -300,7 +258,7 @@ void World::step(float realDelta) {
     runPendingStarts();
 
     physicsAccumulator_ += time_.frameDelta;
-    while (time_.fixedDelta > 0 && physicsAccumulator_ + kTimeEpsilon >= time_.fixedDelta) {
+    while (time_.fixedDelta > 0 && physicsAccumulator_ + Time::kEpsilon >= time_.fixedDelta) {
         physicsAccumulator_ -= time_.fixedDelta;
         time_.fixedTime += time_.fixedDelta;
         runPendingStarts();
@@ -310,6 +268,7 @@ void World::step(float realDelta) {
         time_.inPhysicsStep = false;
     }
 
+    tasks_.drain();
     runPendingStarts();
     runHook(updateList_, [](Component* c) { c->onUpdate(); });
 
@@ -332,13 +291,7 @@ void World::runHook(std::vector<Component*>& list, Hook hook) {
     for (size_t i = 0; i < count; ++i) {
         Component* c = items[i];
         if (!c->runnable_) continue;
-        try {
-            hook(c);
-        } catch (const std::exception& e) {
-            logError(c->object_, c->typeName(), e.what());
-        } catch (...) {
-            logError(c->object_, c->typeName(), "unknown error");
-        }
+        guarded(*c, [&] { hook(c); });
     }
     walkingHooks_ = false;
     for (Component* c : lateJoiners_) addToHookLists(*c);
@@ -346,12 +299,25 @@ void World::runHook(std::vector<Component*>& list, Hook hook) {
 }
 
 void World::quit() {
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c->destroyed_ || !c->created_) continue;
-        guarded(c->object_, c->typeName(), [&] { c->onQuit(); });
+    if (!quitRaised_) {
+        quitRaised_ = true;
+        for (size_t i = 0; i < components_.size(); ++i) {
+            Component* c = components_[i];
+            if (c->destroyed_ || !c->created_) continue;
+            guarded(c->object_, c->typeName(), [&] { c->onQuit(); });
+        }
     }
     Application::quit();
+}
+
+void World::end() {
+    quit();
+    if (!Preferences::changed()) return;
+    try {
+        Preferences::save();
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("the preferences cannot be written: ") + e.what());
+    }
 }
 
 void World::logError(const SceneObject* object, std::string_view where, std::string_view what) {
@@ -366,151 +332,16 @@ void World::logError(const SceneObject* object, std::string_view where, std::str
     log::error(text);
 }
 
-// --- delayed sequences ---------------------------------------------------------------------
-
-void World::startSequence(SceneObject& owner, Sequence sequence) {
-    Sequence::Handle h = sequence.release();
-    if (!h) return;
-    if (!owner.activeInHierarchy_ || owner.destroyed_) {
-        h.destroy();
-        log::error("a delayed sequence cannot start on the inactive object " + owner.name);
-        return;
-    }
-    h.promise().world = this;
-    sequences_.push_back({h, &owner});
-    size_t index = sequences_.size() - 1;
-    sequences_[index].running = true;
-    h.resume();
-    SequenceEntry& e = sequences_[index];  // the vector may have grown meanwhile
-    e.running = false;
-    if (h.promise().error) {
-        try {
-            std::rethrow_exception(h.promise().error);
-        } catch (const std::exception& ex) {
-            logError(&owner, "delayed sequence", ex.what());
-        } catch (...) {
-            logError(&owner, "delayed sequence", "unknown error");
-        }
-        e.cancelled = true;
-    } else if (h.done()) {
-        e.cancelled = true;
+void World::logCaught(const SceneObject* object, std::string_view where) {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        logError(object, where, e.what());
+    } catch (...) {
+        logError(object, where, "unknown error");
     }
 }
 
-void World::stopSequencesOf(SceneObject& o) {
-    for (auto& e : sequences_)
-        if (e.owner == &o) e.cancelled = true;
-}
-
-size_t World::sequenceCount() const {
-    size_t n = 0;
-    for (auto& e : sequences_) n += e.cancelled ? 0 : 1;
-    return n;
-}
-
-void World::resumeSequences() {
-    size_t n = sequences_.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (sequences_[i].cancelled || sequences_[i].running) continue;
-        Sequence::Handle h = sequences_[i].handle;
-        auto& p = h.promise();
-        if (p.frame >= time_.frameCount) continue;
-        bool ready = false;
-        switch (p.wait) {
-            case WaitKind::None:
-            case WaitKind::Frame: ready = true; break;
-            case WaitKind::Seconds: ready = time_.time + kTimeEpsilon >= p.until; break;
-            case WaitKind::RealSeconds: ready = time_.unscaledTime + kTimeEpsilon >= p.until; break;
-            case WaitKind::Until:
-                try {
-                    ready = p.condition();
-                } catch (const std::exception& e) {
-                    logError(sequences_[i].owner, "delayed sequence", e.what());
-                    sequences_[i].cancelled = true;
-                    continue;
-                }
-                break;
-        }
-        if (!ready) continue;
-        p.wait = WaitKind::None;
-        p.condition = nullptr;
-        SceneObject* owner = sequences_[i].owner;
-        sequences_[i].running = true;
-        h.resume();
-        sequences_[i].running = false;
-        if (p.error) {
-            try {
-                std::rethrow_exception(p.error);
-            } catch (const std::exception& ex) {
-                logError(owner, "delayed sequence", ex.what());
-            } catch (...) {
-                logError(owner, "delayed sequence", "unknown error");
-            }
-            sequences_[i].cancelled = true;
-        } else if (h.done()) {
-            sequences_[i].cancelled = true;
-        }
-    }
-    // Drop the ended ones (no allocation: erase in place).
-    bool anyEnded = false;
-    for (auto& e : sequences_)
-        if (e.cancelled && !e.running) {
-            e.handle.destroy();
-            e.handle = {};
-            anyEnded = true;
-        }
-    if (anyEnded)
-        sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(), [](const SequenceEntry& e) { return !e.handle; }),
-                         sequences_.end());
-}
-
-// --- timed calls ---------------------------------------------------------------------------
-
-void World::callLater(Component& c, std::string_view operation, float seconds) {
-    const TypeInfo* t = c.typeInfo();
-    const OperationInfo* op = t ? t->op(operation) : nullptr;
-    if (!op) {
-        log::error("no operation " + std::string(operation) + " on " + std::string(c.typeName()) + " for a timed call");
-        return;
-    }
-    timedCalls_.push_back({Ref<Component>(&c), op, time_.time + seconds, timedCallOrder_++});
-}
-
-void World::cancelCalls(Component& c, std::string_view operation) {
-    timedCalls_.erase(std::remove_if(timedCalls_.begin(), timedCalls_.end(),
-                                     [&](const TimedCall& t) {
-                                         return t.target.get() == &c && (operation.empty() || t.op->name == operation);
-                                     }),
-                      timedCalls_.end());
-}
-
-bool World::isCallPending(const Component& c, std::string_view operation) const {
-    for (auto& t : timedCalls_)
-        if (t.target.get() == &c && t.op->name == operation) return true;
-    return false;
-}
-
-void World::runTimedCalls() {
-    if (timedCalls_.empty()) return;
-    // Due calls run in order of their due time, then of their scheduling.
-    uint64_t limit = timedCallOrder_;
-    for (;;) {
-        TimedCall* next = nullptr;
-        for (auto& t : timedCalls_)
-            if (t.order < limit && t.due <= time_.time + kTimeEpsilon && (!next || t.due < next->due || (t.due == next->due && t.order < next->order)))
-                next = &t;
-        if (!next) break;
-        Ref<Component> target = next->target;
-        const OperationInfo* op = next->op;
-        uint64_t order = next->order;
-        timedCalls_.erase(std::find_if(timedCalls_.begin(), timedCalls_.end(), [&](const TimedCall& t) { return t.order == order; }));
-        if (Component* c = target.get()) {
-            struct NoPaths : LoadContext {
-                SceneObject* resolve(std::string_view) override { return nullptr; }
-            } ctx;
-            guarded(&c->object(), c->typeName(), [&] { op->call(*c, Json(), ctx); });
-        }
-    }
-}
+void World::logCaught(const Component& c) { logCaught(c.object_, c.typeName()); }
 
 }  // namespace zav

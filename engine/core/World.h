@@ -9,8 +9,9 @@
 //   3. physics steps: while enough scaled time has accumulated, every component's
 //      onPhysicsStep, then the physics world steps one fixed step, then trigger
 //      and collision reports are delivered;
-//   4. every component's onUpdate;
-//   5. delayed sequences resume, then the timed calls that are due run;
+//   4. the main-thread task queue runs what was posted to it (TaskQueue.h), then every
+//      component's onUpdate;
+//   5. delayed sequences resume, then the timed calls that are due run (Scheduling.cpp);
 //   6. every component's onLateUpdate;
 //   7. the after-frame hook (drawing);
 //   8. objects destroyed during the frame are freed; input edges are cleared.
@@ -23,6 +24,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/TaskQueue.h"
 #include "engine/core/Time.h"
 
 namespace zav {
@@ -104,8 +106,12 @@ public:
 
     // --- the frame loop ----------------------------------------------------------------------
     void step(float realDelta);
-    // Raises onQuit on every live component (the application-quit call).
+    // Raises onQuit on every live component (the application-quit call), once.
     void quit();
+    // The run's orderly end (a quit, the window closed, the run's length reached): onQuit
+    // unless quit() has raised it, then the preferences written if they changed since last
+    // written. Throws std::runtime_error when they cannot be.
+    void end();
 
     Time& time() { return time_; }
     const Time& time() const { return time_; }
@@ -114,6 +120,8 @@ public:
 
     void setPhysics(PhysicsHooks* physics) { physics_ = physics; }
     PhysicsHooks* physics() const { return physics_; }
+    // Actions posted from any thread, run on the main thread before the updates.
+    TaskQueue& tasks() { return tasks_; }
     // Runs after input is sampled and before the frame's physics steps (scripts).
     std::function<void()> beforeFrame;
     // Runs after the late update (drawing, script prints).
@@ -137,12 +145,18 @@ public:
         return ref;
     }
 
-    // --- runs a callback, logging what it throws with the object's name -----------------------
+    // --- runs a callback, logging what it throws as "TEXT [Object: where]" -------------------
+    // False when it threw. The component form tags the error with the component's object and type.
     template <class F>
-    void guarded(const SceneObject* object, std::string_view where, F&& f);
-    void logError(const SceneObject* object, std::string_view where, std::string_view what);
+    static bool guarded(const SceneObject* object, std::string_view where, F&& f);
+    template <class F>
+    static bool guarded(const Component& c, F&& f);
+    static void logError(const SceneObject* object, std::string_view where, std::string_view what);
+    // Inside a catch block: logs the exception being handled, tagged the same way.
+    static void logCaught(const SceneObject* object, std::string_view where);
+    static void logCaught(const Component& c);
 
-    // --- sequences and timed calls (used by Component) ----------------------------------------
+    // --- sequences and timed calls (used by Component; in Scheduling.cpp) ----------------------
     void startSequence(SceneObject& owner, Sequence sequence);
     void callLater(Component& c, std::string_view operation, float seconds);
     void cancelCalls(Component& c, std::string_view operation);
@@ -181,7 +195,6 @@ private:
     std::vector<Component*> components_;  // every live component, in creation order
     // The components whose type has each per-frame hook, in creation order.
     std::vector<Component*> updateList_, physicsList_, lateList_;
-    bool hookListsDirty_ = false;
     // While a hook list is walked it must not grow (the walk keeps its start and length):
     // components attached meanwhile wait here. They are not started yet, so they miss nothing.
     bool walkingHooks_ = false;
@@ -194,22 +207,35 @@ private:
     std::vector<TimedCall> timedCalls_;
     uint64_t timedCallOrder_ = 0;
     bool anyDestroyed_ = false;
+    bool quitRaised_ = false;
     double physicsAccumulator_ = 0;
     Time time_;
     Input input_;
     Random random_;
+    TaskQueue tasks_;
     PhysicsHooks* physics_ = nullptr;
     std::vector<std::pair<const void*, std::unique_ptr<Service>>> services_;
 };
 
 template <class F>
-void World::guarded(const SceneObject* object, std::string_view where, F&& f) {
+bool World::guarded(const SceneObject* object, std::string_view where, F&& f) {
     try {
         f();
-    } catch (const std::exception& e) {
-        logError(object, where, e.what());
+        return true;
     } catch (...) {
-        logError(object, where, "unknown error");
+        logCaught(object, where);
+        return false;
+    }
+}
+
+template <class F>
+bool World::guarded(const Component& c, F&& f) {
+    try {
+        f();
+        return true;
+    } catch (...) {
+        logCaught(c);  // the tag is worked out only when something threw
+        return false;
     }
 }
 

@@ -6,7 +6,7 @@ namespace zav {
 
 bool Button::click() {
     if (!canClick()) return false;
-    onClick.raise();
+    onClick.raise(this);
     return true;
 }
 

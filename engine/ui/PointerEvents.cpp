@@ -5,11 +5,11 @@
 namespace zav {
 
 void PointerEvents::pointerDown() {
-    if (isActiveAndEnabled()) onPointerDown.raise();
+    if (isActiveAndEnabled()) onPointerDown.raise(this);
 }
 
 void PointerEvents::pointerUp() {
-    if (isActiveAndEnabled()) onPointerUp.raise();
+    if (isActiveAndEnabled()) onPointerUp.raise(this);
 }
 
 ZAV_COMPONENT(PointerEvents) {

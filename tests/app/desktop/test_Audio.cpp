@@ -1,32 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <sndfile.h>
-
 #include <cmath>
 
 #include "app/desktop/Audio.h"
 #include "app/desktop/Notices.h"
 #include "engine/audio/AudioSource.h"
+#include "platform/audio/EncodedAudio.h"
 #include "support/TestWorld.h"
 
 namespace zav::desktop {
 
 namespace {
-// One second of a 440 Hz tone, written by libsndfile in the given format.
-bool writeTone(const std::filesystem::path& file, int format, int rate = 44100) {
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = 1;
-    info.format = format;
-    if (!sf_format_check(&info)) return false;
-    SNDFILE* f = sf_open(file.c_str(), SFM_WRITE, &info);
-    if (!f) return false;
-    std::vector<float> s(static_cast<size_t>(rate));
-    for (size_t i = 0; i < s.size(); ++i) s[i] = 0.5f * std::sin(2 * 3.14159265f * 440 * static_cast<float>(i) / static_cast<float>(rate));
-    sf_writef_float(f, s.data(), static_cast<sf_count_t>(s.size()));
-    sf_close(f);
-    return true;
-}
 
 class AudioTest : public test::TestWorld {
 protected:
@@ -34,7 +18,8 @@ protected:
         takeNotices();
         forgetWarnings();
         audio = static_cast<SdlAudio*>(&world.addService<AudioBackend>(std::make_unique<SdlAudio>(false, 44100)));
-        writeTone(data.path() / "tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+        test::encodeTone(data.path() / "tone.wav", 1.0);
+        setContentFolder(data.path());  // clips are content: named inside the content folder
     }
     AudioSource& source(const std::string& file, float length = 1) {
         auto& s = world.createObject("Horn").addComponent<AudioSource>();
@@ -54,33 +39,9 @@ protected:
 };
 }  // namespace
 
-TEST_F(AudioTest, DecodesWavOggAndMp3ToTheirLength) {
-    struct Case {
-        const char* name;
-        int format;
-    };
-    for (Case c : {Case{"tone.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS}, Case{"tone.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
-                   Case{"tone2.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT}}) {
-        SCOPED_TRACE(c.name);
-        if (!writeTone(data.path() / c.name, c.format)) {
-            ADD_FAILURE() << "libsndfile cannot write " << c.name;
-            continue;
-        }
-        std::string error;
-        auto pcm = decodeAudio(data.path() / c.name, error);
-        ASSERT_TRUE(pcm) << error;
-        EXPECT_EQ(pcm->rate, 44100);
-        EXPECT_EQ(pcm->channels, 1);
-        EXPECT_NEAR(static_cast<double>(pcm->frames()), 44100.0, 1200.0);  // encoders may pad a little
-    }
-    std::string error;
-    EXPECT_FALSE(decodeAudio(data.path() / "nothing.wav", error));
-    EXPECT_FALSE(error.empty());
-}
-
 // Pitch is resampling: at pitch 2 a one-second clip is over after half a second.
 TEST_F(AudioTest, PitchVolumeLoopAndPauseShapeTheMix) {
-    AudioSource& s = source((data.path() / "tone.wav").string());
+    AudioSource& s = source("tone.wav");
     s.pitch = 2;
     s.volume = 0.5f;
     s.play();
@@ -103,16 +64,44 @@ TEST_F(AudioTest, PitchVolumeLoopAndPauseShapeTheMix) {
     EXPECT_EQ(mixFor(0.1), 0.0f);
 }
 
-TEST_F(AudioTest, AMissingClipIsOneWarningAndSilence) {
-    AudioSource& s = source("audio/none.ogg");
+// Clips stream from their files a block at a time: a long MP3 plays to its end, and a start
+// part-way in (the source's time moved) plays only what is left.
+TEST_F(AudioTest, AStreamedClipPlaysToItsEndFromWhereItStarts) {
+    ASSERT_TRUE(test::encodeTone(data.path() / "song.mp3", 3.0));
+    AudioSource& s = source("song.mp3", 3);
     s.play();
+    EXPECT_NEAR(mixFor(2.9), 0.5f, 0.05f);
+    EXPECT_EQ(audio->playingCount(), 1);
+    mixFor(0.2);
+    EXPECT_EQ(audio->playingCount(), 0);
     s.play();
-    EXPECT_EQ(mixFor(0.1), 0.0f);
-    auto notes = takeNotices();
-    ASSERT_EQ(notes.size(), 1u);
-    EXPECT_NE(notes[0].find("Horn"), std::string::npos);
-    EXPECT_NE(notes[0].find("audio/none.ogg"), std::string::npos);
-    EXPECT_TRUE(s.isPlaying());  // the game's clock goes on as if it played
+    s.setTime(2.5f);
+    mixFor(0.45);
+    EXPECT_EQ(audio->playingCount(), 1);
+    mixFor(0.1);
+    EXPECT_EQ(audio->playingCount(), 0);
+}
+
+// A clip that is not there, or whose name leaves the content folder (even for a file that
+// exists), is one warning naming it, and silence.
+TEST_F(AudioTest, AMissingOrRefusedClipIsOneWarningAndSilence) {
+    const std::pair<std::string, const char*> cases[] = {
+        {"audio/none.ogg", "\" not found: silent"},
+        {(data.path() / "tone.wav").string(), "\" refused: it must be a relative name inside the content folder"},
+        {"../" + data.path().filename().string() + "/tone.wav", "\" refused: it must be a relative name inside the content folder"},
+    };
+    for (const auto& [name, problem] : cases) {
+        SCOPED_TRACE(name);
+        AudioSource& s = source(name);
+        s.play();
+        s.play();
+        EXPECT_EQ(mixFor(0.1), 0.0f);
+        auto notes = takeNotices();
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(notes[0].rfind("warning: Horn: clip \"" + name + problem, 0), 0u) << notes[0];
+        EXPECT_TRUE(s.isPlaying());  // the game's clock goes on as if it played
+        world.destroy(s.object());
+    }
 }
 
 }  // namespace zav::desktop

@@ -251,3 +251,108 @@ TEST_F(WorldTest, ComponentAttachedDuringTheUpdatesStartsAndUpdatesFromTheNextFr
     EXPECT_EQ(s.spawned->starts, 1);
     EXPECT_EQ(s.spawned->updates, 2);
 }
+
+namespace {
+// Notes, with the frame number, each step of the frame that reaches it.
+struct FrameOrder : Component {
+    std::vector<std::string>* out = nullptr;
+    void note(const char* what) {
+        if (out) out->push_back(std::to_string(world().time().frameCount) + " " + what);
+    }
+    Sequence Resume() {
+        co_await nextFrame();
+        note("sequence");
+    }
+    void onStarted() override {
+        startSequence(Resume());
+        callLater("Timed", world().time().frameDelta);  // due on the next frame
+    }
+    void Timed() { note("timed"); }
+    void onUpdate() override { note("update"); }
+    void onLateUpdate() override { note("late"); }
+};
+ZAV_COMPONENT(FrameOrder) { t.op("Timed", &FrameOrder::Timed); }
+}  // namespace
+
+TEST_F(WorldTest, AFrameRunsUpdatesThenSequencesThenTimedCallsThenLateUpdates) {
+    std::vector<std::string> seen;
+    auto& f = world.createObject("F").addComponent<FrameOrder>();
+    f.out = &seen;
+    frames(2);
+    EXPECT_EQ(seen, (std::vector<std::string>{"1 update", "1 late", "2 update", "2 sequence", "2 timed", "2 late"}));
+}
+
+namespace {
+// Calls the base versions of the per-frame hooks, as an override may.
+struct CallsBaseHooks : Component {
+    int updates = 0, physics = 0, late = 0;
+    void onUpdate() override {
+        Component::onUpdate();
+        ++updates;
+    }
+    void onPhysicsStep() override {
+        Component::onPhysicsStep();
+        ++physics;
+    }
+    void onLateUpdate() override {
+        Component::onLateUpdate();
+        ++late;
+    }
+};
+ZAV_COMPONENT(CallsBaseHooks) {}
+
+struct UpdateOnly : Component {
+    void onUpdate() override {}
+};
+struct DerivedUpdate : UpdateOnly {};
+struct NoHooks : Component {};
+static_assert(hookMaskOf<NoHooks>() == 0);
+static_assert(hookMaskOf<UpdateOnly>() == Component::kWantsUpdate);
+static_assert(hookMaskOf<DerivedUpdate>() == Component::kWantsUpdate);
+static_assert(hookMaskOf<CallsBaseHooks>() == Component::kAllHooks);
+}  // namespace
+
+TEST_F(WorldTest, AnOverrideThatCallsTheBaseHookKeepsBeingCalled) {
+    world.time().fixedDelta = 1.0f / 60.0f;
+    auto& made = world.createObject("Made").addComponent<CallsBaseHooks>();
+    auto& copy = *world.instantiate(made.object()).getComponent<CallsBaseHooks>();  // through the registry
+    frames(3);
+    for (CallsBaseHooks* c : {&made, &copy}) {
+        EXPECT_EQ(c->updates, 3);
+        EXPECT_EQ(c->physics, 3);
+        EXPECT_EQ(c->late, 3);
+    }
+}
+
+TEST_F(WorldTest, AHierarchyWalkVisitsInactiveObjectsInHierarchyOrder) {
+    // Rider
+    //   Head
+    //     Oculos
+    //   Closed (inactive)
+    //     Oculos Sol
+    //       Lens
+    //   Oculos Extra
+    auto& rider = world.createObject("Rider");
+    auto& head = world.createObject("Head", &rider);
+    world.createObject("Oculos", &head);
+    auto& closed = world.createObject("Closed", &rider);
+    auto& sun = world.createObject("Oculos Sol", &closed);
+    world.createObject("Lens", &sun);
+    world.createObject("Oculos Extra", &rider);
+    closed.setActive(false);
+    world.destroy(*world.findByPath("Rider/Head/Oculos"));
+    world.createObject("Oculos", &head);  // a new one in its place
+
+    auto walk = [&](bool includeInactive) {
+        std::vector<std::string> names;
+        rider.forEachInHierarchy([&](SceneObject& o) { names.push_back(o.name); }, includeInactive);
+        return names;
+    };
+    EXPECT_EQ(walk(true), (std::vector<std::string>{"Rider", "Head", "Oculos", "Closed", "Oculos Sol", "Lens", "Oculos Extra"}));
+    EXPECT_EQ(walk(false), (std::vector<std::string>{"Rider", "Head", "Oculos", "Oculos Extra"}));
+
+    std::vector<std::string> viaTransforms;
+    for (Transform* t : rider.getComponentsInChildren<Transform>(true)) viaTransforms.push_back(t->object().name);
+    EXPECT_EQ(viaTransforms, walk(true));
+    EXPECT_EQ(rider.getComponentsInChildren<Transform>().size(), 4u);
+}

@@ -64,3 +64,21 @@ TEST_F(ButtonTest, TheClickIsTheRegisteredOperationScriptsCall) {
     callOperation(*button, "click", nullptr, ctx);
     EXPECT_EQ(seen, (std::vector<std::string>{"binding", "listener"}));
 }
+
+namespace zav::test {
+struct FailingProbe : Component {
+    void Fail() { throw std::runtime_error("could not write the save"); }
+};
+ZAV_COMPONENT(FailingProbe) { t.op("Fail", &FailingProbe::Fail); }
+}  // namespace zav::test
+
+TEST_F(ButtonTest, WhatABindingOrAListenerThrowsIsLoggedWithTheUsualTag) {
+    SceneObject& shop = world.createObject("Shop");
+    shop.addComponent<test::FailingProbe>();
+    button->onClick.bindings.push_back({Ref<SceneObject>(&shop), "FailingProbe", "Fail", {}});
+    button->onClick.addListener([] { throw std::runtime_error("could not write the save"); });
+    EXPECT_TRUE(button->click());
+    EXPECT_EQ(seen, (std::vector<std::string>{"binding", "listener"}));  // the rest still ran
+    EXPECT_EQ(logTexts(), (std::vector<std::string>{"could not write the save [Shop: FailingProbe.Fail]",
+                                                    "could not write the save [Buy: Button]"}));
+}
