@@ -147,6 +147,8 @@ bool App::frame(float delta) {
     auto t0 = Clock::now();
     delta_ = delta;
     scriptShots_.clear();
+    // Return is the rider's riding mode where there is a rider; elsewhere it clicks the focused button.
+    input_.returnPressesFocus = !world_->findFirst("MotoAnimController", true);
     pollEvents();
     if (focusLost_) waitForFocus();
     input_.finishFrame(delta);
@@ -244,6 +246,9 @@ void App::draw() {
     ImGui::NewFrame();
     layout_.build(*world_, w, h);
     uiDraw_->draw(layout_, [this](const SceneObject& o) { return input_.isPressed(o); });
+    if (const SceneObject* f = input_.focused(layout_))
+        for (const UiElement& e : layout_.elements())
+            if (e.object == f) ImGui::GetForegroundDrawList()->AddRect(ImVec2(e.left - 3, e.top - 3), ImVec2(e.right + 3, e.bottom + 3), IM_COL32(255, 214, 0, 255), 6, 0, 4);
     if (overlay_) drawOverlay();
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

@@ -44,6 +44,32 @@ TEST_F(DesktopTest, TheOverlayCoversNoHudElement) {
     }
 }
 
+// Tab moves the focus to a city button, which is drawn with a yellow frame.
+TEST_F(DesktopTest, TheFocusedButtonIsDrawnHighlighted) {
+    Project project = Project::load(sourceDir() / "content/project.json");
+    open(1280, 720, &project);
+    app->loadScene(project.scenes[0].file);
+    app->frame();
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = SDL_SCANCODE_TAB;
+    e.key.keysym.sym = SDLK_TAB;
+    SDL_PushEvent(&e);
+    e.type = SDL_KEYUP;
+    SDL_PushEvent(&e);
+    app->frame();
+    app->frame();
+    const SceneObject* f = app->input().focused(app->layout());
+    ASSERT_TRUE(f);
+    for (const desktop::UiElement& el : app->layout().elements()) {
+        if (el.object != f) continue;
+        auto edge = pixel(static_cast<int>(el.left) - 2, static_cast<int>((el.top + el.bottom) / 2));
+        EXPECT_GT(edge[0], 200);
+        EXPECT_GT(edge[1], 170);
+        EXPECT_LT(edge[2], 90);
+    }
+}
+
 // While the window is in the background no frame passes: the frame that meets the pause
 // waits for the focus, then takes its own delta, and the pause counts for no frame's time.
 // (SDL may hand a pushed event to the next frame's poll: hence up to three frames.)
