@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/cli/Check.h"
 #include "app/cli/Play.h"
 #include "app/cli/Runner.h"
 #include "engine/core/Application.h"
@@ -128,6 +129,10 @@ int main(int argc, char** argv) {
     play->add_flag("--fullscreen", playOptions.fullscreen, "Desktop: start in full screen");
     play->add_option("--screenshot", playOptions.screenshot, "Desktop: save a picture after the run");
 
+    // zav check [SCENE...]
+    std::vector<std::string> checkScenes;
+    auto* check = addCheckCommand(app, checkScenes);
+
     // zav types
     auto* types = app.add_subcommand("types", "List every registered component and record type");
 
@@ -144,8 +149,8 @@ int main(int argc, char** argv) {
 
     if (argc > 1 && argv[1][0] != '-') {
         std::string_view command = argv[1];
-        if (command != "run" && command != "play" && command != "types" && command != "save")
-            return fail("unknown command \"" + std::string(command) + "\" (run, play, types, save)");
+        if (command != "run" && command != "play" && command != "check" && command != "types" && command != "save")
+            return fail("unknown command \"" + std::string(command) + "\" (run, play, check, types, save)");
     }
     try {
         app.parse(argc, argv);
@@ -160,6 +165,7 @@ int main(int argc, char** argv) {
     }
 
     try {
+        if (*check) return checkContent(checkScenes, [](const fs::path* s) { return s ? findProjectFor(*s) : findBundledProject(); }, writeLine);
         if (*run) {
             std::optional<Project> project;
             if (auto file = findProjectFor(runOptions.scene)) project = Project::load(*file);

@@ -1,9 +1,12 @@
 #include "engine/animation/AnimationGraph.h"
 
+#include <cmath>
+
 #include <map>
 
 #include "engine/core/Registry.h"
 #include "engine/io/Files.h"
+#include "engine/scene/ContentFiles.h"
 
 namespace zav {
 
@@ -40,6 +43,18 @@ bool modeFits(AnimationConditionMode mode, AnimationParameterType type) {
         case M::Trigger: return type == T::Trigger;
     }
     return false;
+}
+
+// The threshold of a condition on an int parameter: a number within the 32-bit range
+// (2^31 itself is not), and a whole one where it is tested for equality.
+void checkIntThreshold(const AnimationCondition& c, const std::string& path) {
+    const float t = c.threshold;
+    if (!(t >= -2147483648.0f && t < 2147483648.0f))
+        throw FieldError("the threshold of int parameter \"" + c.parameter + "\" must be a number within the 32-bit integer range",
+                         path);
+    const bool equality = c.mode == AnimationConditionMode::Equals || c.mode == AnimationConditionMode::NotEquals;
+    if (equality && t != std::trunc(t))
+        throw FieldError("the threshold of int parameter \"" + c.parameter + "\" must be a whole number", path);
 }
 
 }  // namespace
@@ -110,8 +125,11 @@ void AnimationGraph::compile() {
                 cond.parameterIndex = findParameter(animationHash(cond.parameter));
                 if (cond.parameterIndex < 0)
                     throw FieldError("no parameter \"" + cond.parameter + "\" in the graph", cp + "/parameter");
-                if (!modeFits(cond.mode, parameters[static_cast<size_t>(cond.parameterIndex)].type))
+                const AnimationParameterType type = parameters[static_cast<size_t>(cond.parameterIndex)].type;
+                if (!modeFits(cond.mode, type))
                     throw FieldError("condition mode does not suit parameter \"" + cond.parameter + "\"", cp + "/mode");
+                // An int parameter is compared as a 32-bit integer: its threshold must be one.
+                if (type == AnimationParameterType::Int) checkIntThreshold(cond, cp + "/threshold");
             }
         }
     }
@@ -135,25 +153,6 @@ struct NoObjects : LoadContext {
     SceneObject* resolve(std::string_view) override { return nullptr; }
 };
 
-// A graph name is a relative path of plain parts: it can never leave the graph folder.
-bool plainName(std::string_view name) {
-    if (name.empty() || name.front() == '/' || name.back() == '/') return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string_view::npos) end = name.size();
-        std::string_view part = name.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..") return false;
-        for (char c : part) {
-            bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                      c == '-' || c == ' ' || c == '.';
-            if (!ok) return false;
-        }
-        start = end + 1;
-    }
-    return true;
-}
-
 AnimationGraphRef parseGraph(const nlohmann::json& j, LoadContext& ctx) {
     auto g = std::make_shared<AnimationGraph>();
     codec_detail::loadRecord(recordInfo(typeid(AnimationGraph), "AnimationGraph"), g.get(), j, ctx);
@@ -173,9 +172,8 @@ const std::filesystem::path& AnimationGraphLibrary::folder() { return library().
 AnimationGraphRef AnimationGraphLibrary::load(std::string_view name) {
     auto& lib = library();
     if (auto it = lib.graphs.find(name); it != lib.graphs.end()) return it->second;
-    if (!plainName(name))
-        throw FieldError("animation graph name \"" + std::string(name) +
-                         "\" must be a relative name of letters, digits, spaces, '_', '-', '.' and '/'");
+    // A graph name can never leave the graph folder.
+    if (!content::plainName(name)) throw FieldError(content::refusal(name, "animation graph"));
     std::filesystem::path file = lib.folder / (std::string(name) + ".json");
     std::string text;
     try {

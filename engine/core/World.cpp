@@ -268,6 +268,7 @@ void World::step(float realDelta) {
         time_.inPhysicsStep = false;
     }
 
+    tasks_.drain();
     runPendingStarts();
     runHook(updateList_, [](Component* c) { c->onUpdate(); });
 

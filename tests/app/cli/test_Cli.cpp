@@ -81,7 +81,7 @@ TEST_F(CliTest, BadInputGivesOneErrorLineAndExitOne) {
         {"play --headless --dt 1e-30", "error: --dt must be from 0.0001 to 1 seconds, got 1e-30\n"},
         {"run content/scenes/menu.json --script " + file("far.txt", "at 1e300 quit\n"),
          "error: " + (data.path() / "far.txt").string() + ":1: the time after \"at\" must be from 0 to 1000000 seconds, got 1e300\n"},
-        {"fly", "error: unknown command \"fly\" (run, play, types, save)\n"},
+        {"fly", "error: unknown command \"fly\" (run, play, check, types, save)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);

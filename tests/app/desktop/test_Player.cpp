@@ -176,6 +176,9 @@ TEST_F(DesktopTest, RecordingReplaysHeadlessLineForLine) {
             e.key.keysym.sym = SDLK_d;
             e.key.keysym.scancode = SDL_SCANCODE_D;
             SDL_PushEvent(&e);
+            e.key.keysym.sym = SDLK_RIGHT;  // steering is the arrows' (D uncouples)
+            e.key.keysym.scancode = SDL_SCANCODE_RIGHT;
+            SDL_PushEvent(&e);
         }
     };
     std::vector<std::string> live;
