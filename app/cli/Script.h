@@ -13,6 +13,7 @@
 //   at 2 call Wallet ManagerCoin.AdicionarZavAzer 50     the argument is JSON, else a text
 //   at 2 print Wallet ManagerCoin.carteira                printed after the frame's late update
 //   at 2 print Canvas/Shop active
+//   at 1 pick "/music/faixa 1.mp3" /music/b.ogg   the next file picker's answer; pick cancel
 //   at 3 timescale 0
 //   at 9 quit
 //
@@ -36,7 +37,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class CommandKind { KeyDown, KeyUp, Axis, Click, PointerDown, PointerUp, Touch, Mouse, Call, Print, PrintActive, TimeScale, Quit };
+enum class CommandKind { KeyDown, KeyUp, Axis, Click, PointerDown, PointerUp, Touch, Mouse, Call, Print, PrintActive, TimeScale, Pick, Quit };
 
 struct ScriptCommand {
     CommandKind kind = CommandKind::Quit;
@@ -48,6 +49,7 @@ struct ScriptCommand {
     TouchPhase phase = TouchPhase::Began;
     Vec2 position;       // touch position; mouse: the motion
     Vec2 delta;          // touch motion
+    std::vector<std::string> paths;  // pick: the files, none for "pick cancel"
 };
 
 struct ScriptLine {

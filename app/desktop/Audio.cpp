@@ -9,6 +9,7 @@
 #include "app/desktop/Notices.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/SceneObject.h"
+#include "platform/audio/ClipLoader.h"
 
 namespace zav::desktop {
 
@@ -56,7 +57,9 @@ SdlAudio::Voice* SdlAudio::find(const AudioSource& s) {
 std::unique_ptr<audio::AudioDecoder> SdlAudio::openClip(const AudioSource& s) {
     const std::string& name = s.clip.file;
     std::string problem;
-    std::unique_ptr<audio::AudioDecoder> decoder;
+    // A clip loaded at run time (a picked track) plays from the file its loader opened.
+    std::unique_ptr<audio::AudioDecoder> decoder = audio::openLoadedClip(name, problem);
+    if (decoder) return decoder;
     std::filesystem::path path = findContentFile(name);
     if (path.empty()) problem = "not found";
     else if (!(decoder = audio::AudioDecoder::open(path, problem))) problem = "cannot be read (" + problem + ")";
