@@ -1,5 +1,7 @@
 #include "engine/animation/AnimationGraph.h"
 
+#include <cmath>
+
 #include <map>
 
 #include "engine/core/Registry.h"
@@ -40,6 +42,18 @@ bool modeFits(AnimationConditionMode mode, AnimationParameterType type) {
         case M::Trigger: return type == T::Trigger;
     }
     return false;
+}
+
+// The threshold of a condition on an int parameter: a number within the 32-bit range
+// (2^31 itself is not), and a whole one where it is tested for equality.
+void checkIntThreshold(const AnimationCondition& c, const std::string& path) {
+    const float t = c.threshold;
+    if (!(t >= -2147483648.0f && t < 2147483648.0f))
+        throw FieldError("the threshold of int parameter \"" + c.parameter + "\" must be a number within the 32-bit integer range",
+                         path);
+    const bool equality = c.mode == AnimationConditionMode::Equals || c.mode == AnimationConditionMode::NotEquals;
+    if (equality && t != std::trunc(t))
+        throw FieldError("the threshold of int parameter \"" + c.parameter + "\" must be a whole number", path);
 }
 
 }  // namespace
@@ -110,8 +124,11 @@ void AnimationGraph::compile() {
                 cond.parameterIndex = findParameter(animationHash(cond.parameter));
                 if (cond.parameterIndex < 0)
                     throw FieldError("no parameter \"" + cond.parameter + "\" in the graph", cp + "/parameter");
-                if (!modeFits(cond.mode, parameters[static_cast<size_t>(cond.parameterIndex)].type))
+                const AnimationParameterType type = parameters[static_cast<size_t>(cond.parameterIndex)].type;
+                if (!modeFits(cond.mode, type))
                     throw FieldError("condition mode does not suit parameter \"" + cond.parameter + "\"", cp + "/mode");
+                // An int parameter is compared as a 32-bit integer: its threshold must be one.
+                if (type == AnimationParameterType::Int) checkIntThreshold(cond, cp + "/threshold");
             }
         }
     }

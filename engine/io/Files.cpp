@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -136,6 +137,33 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view tex
     Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0) throwOsError(errno, "write", path);
     if (layer.fsync(dir.get()) != 0 && errno != EINVAL) throwOsError(errno, "write", path);
+}
+
+int removeLeftoverTemporaries(const std::filesystem::path& path) {
+    const std::string prefix = "." + path.filename().string() + ".tmp-";
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec), end;
+    int removed = 0;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix)) continue;
+        // ".NAME.tmp-PID-N": PID and N in decimal, nothing else.
+        const std::string rest = name.substr(prefix.size());
+        const auto dash = rest.find('-');
+        auto digits = [](std::string_view s) {
+            return !s.empty() && s.size() < 12 && s.find_first_not_of("0123456789") == std::string_view::npos;
+        };
+        if (dash == std::string::npos || !digits(std::string_view(rest).substr(0, dash)) ||
+            !digits(std::string_view(rest).substr(dash + 1)))
+            continue;
+        const long pid = std::stol(rest.substr(0, dash));
+        if (pid != ::getpid() && pid > 0 && pid <= 0x7fffffff &&
+            (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM))
+            continue;  // its writer is alive
+        if (::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 }  // namespace zav::files

@@ -61,3 +61,13 @@ private:
 };
 
 }  // namespace zav::files
+
+namespace zav::files {
+
+// Removes the temporary files that writeFileAtomically(path, ...) left behind when its
+// process was killed mid-write (".NAME.tmp-PID-N" beside `path`). One of a process that is
+// still running (another than this one) is left alone: it may be about to rename it. Errors
+// are ignored; returns how many were removed.
+int removeLeftoverTemporaries(const std::filesystem::path& path);
+
+}  // namespace zav::files

@@ -5,7 +5,7 @@
 //   PhysicsColliders.cpp  colliders, shapes, triggers' own objects, materials
 //   PhysicsJoints.cpp     joints between two bodies
 //   PhysicsContacts.cpp   contact materials, trigger and collision reports
-//   PhysicsQueries.cpp    ray and sphere casts
+//   PhysicsQueries.cpp    ray and sphere casts, exact for the primitive shapes
 // A new kind of joint is a JointRec kind with its solver constraint, made in
 // PhysicsJoints.cpp. Wheels that ride on ray casts (a vehicle body on suspension
 // rays rather than wheel bodies) belong in a file of their own beside these,
@@ -13,6 +13,7 @@
 // Nothing outside engine/physics includes this file.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -90,17 +91,22 @@ struct BodyRec {
     Vec3 stepStartVelocity;
 };
 
+enum class JointKind : uint8_t {
+    Wheel,  // btGeneric6DofSpring2Constraint: no relative movement, free about the frame's X
+    Ball,   // btPoint2PointConstraint: the two anchor points held together, every rotation free
+};
+
 struct JointRec {
     uint32_t generation = 0;
     bool alive = false;
+    JointKind kind = JointKind::Wheel;
     int owner = -1;
     int connected = -1;
     Vec3 anchor;
     Vec3 axis;
-    bool anchored = false;  // frameConnected.position is set (once, when the joint is made)
-    Pose frameOwner;      // the joint frame in each body's visible frame
+    Pose frameOwner;      // the joint frame in each body's visible frame (a ball joint uses the positions)
     Pose frameConnected;
-    std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+    std::unique_ptr<btTypedConstraint> constraint;
 };
 
 // An open contact between two colliders; a < b by slot.
@@ -275,6 +281,8 @@ struct PhysicsWorld::Impl {
     // frames; these hand them to the solver, which works at the centres of mass.
     void refreshJointFrames(int bodySlot);
     void applyJointFrames(JointRec& j);
+    // A record for a new joint between two live bodies, its connected anchor taken from how they stand.
+    JointRec& newJoint(JointKind kind, BodyRec& owner, BodyRec& connected, Vec3 anchor, uint32_t& slot);
 
     // --- colliders ----------------------------------------------------------------------------
     void buildShape(ColliderRec& c, const Shape& shape);
@@ -285,6 +293,30 @@ struct PhysicsWorld::Impl {
     void dropTriggerObject(ColliderRec& c);
     void attach(ColliderRec& c);  // puts an enabled collider into the world
     void detach(ColliderRec& c);  // takes it out, ending its open pairs
+
+    // --- queries ------------------------------------------------------------------------------
+    // A sphere of `radius` (0: a ray) swept from `origin` along the unit `direction`.
+    struct Probe {
+        btVector3 origin, direction;
+        float length = 0;
+        float radius = 0;
+        uint32_t mask = kAllLayers;
+        bool triggers = false;
+    };
+    struct CastHit {
+        float distance = std::numeric_limits<float>::infinity();
+        btVector3 point, normal;  // on the collider's surface, in the world
+        int slot = -1;            // the collider's
+    };
+    // The nearest hit of the probe on any collider it may meet, exact for boxes,
+    // spheres and capsules. Allocation-free; fine to call many times a step.
+    bool cast(const Probe& probe, CastHit& best) const;
+    // Against one primitive collider whose solver shape stands at `at`; keeps the nearer hit.
+    bool castAgainst(const Probe& probe, const ColliderRec& c, const btTransform& at, CastHit& best) const;
+    // Against a mesh or height field, along the solver's own path.
+    bool castAgainstSolid(const Probe& probe, const ColliderRec& c, CastHit& best) const;
+    bool query(Vec3 origin, float radius, Vec3 direction, float maxDistance, QueryHit* hit, uint32_t layerMask,
+               bool hitTriggers) const;
 
     // --- stepping, contacts and reports -------------------------------------------------------
     void preTick(float dt);

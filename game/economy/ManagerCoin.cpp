@@ -60,7 +60,10 @@ void ManagerCoin::AtualizarUI() {
 SaveData ManagerCoin::montarRegistro() {
     if (!performanceTracker) performanceTracker = world().findFirst<PerformanceTracker>();
     SaveData dados{carteira, totalGanho, totalGasto, dancasGuardadas, saltosGuardados};
-    if (PerformanceTracker* p = performanceTracker.get()) {
+    // A tracker that has not loaded its counts yet (not started, disabled, its load failed)
+    // holds zeros, not the player's counts: the stored ones go forward instead.
+    PerformanceTracker* p = performanceTracker.get();
+    if (p && p->contagensCarregadas) {
         dados.dancasRealizadas = p->dancasRealizadas;
         dados.saltosMortaisRealizados = p->saltosMortaisRealizados;
     }

@@ -37,9 +37,10 @@ public:
 
     // The record every economy save writes: this wallet's coins and the current performance
     // counts. The counts come from the tracker found at start; when that one is gone, from the
-    // first tracker in the loaded scenes (which then becomes `performanceTracker`); with no
-    // tracker at all, the counts last stored, so a save from a scene without a tracker (the
-    // menu) never resets the dances and somersaults in the file.
+    // first tracker in the loaded scenes (which then becomes `performanceTracker`). With no
+    // tracker at all, or one that has not loaded its counts yet (inactive or disabled until
+    // now, or its load failed), the counts last stored: a save from a scene without a tracker
+    // (the menu) or ahead of the tracker's start never resets the dances and somersaults.
     SaveData montarRegistro();
     // Saves a record and remembers its counts as the ones stored. Save errors go to the caller.
     void gravar(const SaveData& dados);

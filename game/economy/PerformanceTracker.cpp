@@ -14,6 +14,7 @@ void PerformanceTracker::CarregarDados() {
         dancasRealizadas = dados->dancasRealizadas;
         saltosMortaisRealizados = dados->saltosMortaisRealizados;
     }
+    contagensCarregadas = true;
 }
 
 void PerformanceTracker::RegistrarDanca() {
@@ -49,6 +50,7 @@ ZAV_COMPONENT(PerformanceTracker) {
     t.state("saltosMortaisRealizados", &PerformanceTracker::saltosMortaisRealizados);
     t.field("moedasPorDanca", &PerformanceTracker::moedasPorDanca);
     t.field("moedasPorSalto", &PerformanceTracker::moedasPorSalto);
+    t.state("contagensCarregadas", &PerformanceTracker::contagensCarregadas);
     t.op("RegistrarDanca", &PerformanceTracker::RegistrarDanca);
     t.op("RegistrarSaltoMortal", &PerformanceTracker::RegistrarSaltoMortal);
     t.op("ResetarPerformance", &PerformanceTracker::ResetarPerformance);

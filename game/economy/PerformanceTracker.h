@@ -17,6 +17,10 @@ public:
     std::int32_t moedasPorDanca = 1;
     std::int32_t moedasPorSalto = 2;
 
+    // True once CarregarDados has read the save file (or found none): only then are the
+    // counts the player's, and a wallet save may take them.
+    bool contagensCarregadas = false;
+
     void RegistrarDanca();
     void RegistrarSaltoMortal();
     void ResetarPerformance();

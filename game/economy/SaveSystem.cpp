@@ -44,6 +44,12 @@ std::optional<Chaves>& chavesCache() {
     static std::optional<Chaves> chaves;
     return chaves;
 }
+// Whether the file at the path was seen readable this run, or an unreadable one was kept
+// aside: until then the first save checks what it is about to replace.
+bool& arquivoConferido() {
+    static bool conferido = false;
+    return conferido;
+}
 
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 bool isAsciiLetterOrDigit(char c) { return isAsciiDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -180,6 +186,24 @@ const std::filesystem::path& SaveSystem::caminhoArquivo() {
 void SaveSystem::forgetSettings() {
     caminhoCache().reset();
     chavesCache().reset();
+    arquivoConferido() = false;
+}
+
+std::filesystem::path SaveSystem::guardarIlegivel(const std::string& texto) {
+    const auto& caminho = caminhoArquivo();
+    // saveData.json.unreadable, then .unreadable.1, .2, ...; a copy already kept with the
+    // same bytes is reused, so loading the same broken file again makes no new copy.
+    for (int n = 0; n < 1000; ++n) {
+        std::filesystem::path copia = caminho;
+        copia += n == 0 ? std::string(".unreadable") : ".unreadable." + std::to_string(n);
+        if (files::exists(copia)) {
+            if (std::filesystem::is_regular_file(copia) && files::readText(copia) == texto) return copia;
+            continue;
+        }
+        files::writeFileAtomically(copia, texto);
+        return copia;
+    }
+    throw std::runtime_error("every name for a copy is taken");
 }
 
 std::string SaveSystem::toJson(const SaveData& dados) {
@@ -220,7 +244,10 @@ void SaveSystem::SalvarJogo(const SaveData& dados) {
     const auto& caminho = caminhoArquivo();
     try {
         Application::ensureDataFolder();
+        files::removeLeftoverTemporaries(caminho);
+        if (!arquivoConferido()) manterIlegivelAntesDeSubstituir();
         files::writeFileAtomically(caminho, texto);
+        arquivoConferido() = true;
     } catch (const std::system_error& e) {
         throw SaveFileError("cannot write save file " + caminho.string() + ": " + e.code().message());
     } catch (const std::exception& e) {
@@ -237,18 +264,47 @@ std::optional<SaveData> SaveSystem::CarregarJogo() {
     };
     std::string texto;
     try {
+        files::removeLeftoverTemporaries(caminho);
         if (!files::exists(caminho)) {
             log::warning("Nenhum arquivo de salvamento encontrado.");
+            arquivoConferido() = true;
             return std::nullopt;
         }
         texto = files::readText(caminho);
     } catch (const std::system_error& e) {
         throw cannotRead(e.code().message());
     }
+    std::optional<SaveData> dados;
     try {
-        return fromJson(Descriptografar(texto));
+        dados = fromJson(Descriptografar(texto));
     } catch (const std::exception& e) {
-        throw cannotRead(e.what());
+        // The next save replaces the file; keep what cannot be read here (another build's key,
+        // a hand edit) beside it first, and say where.
+        std::string why = e.what();
+        try {
+            why += "; the file is kept as " + guardarIlegivel(texto).string();
+            arquivoConferido() = true;
+        } catch (const std::system_error& copia) {
+            why += "; no copy of it could be kept: " + copia.code().message();
+        } catch (const std::exception& copia) {
+            why += std::string("; no copy of it could be kept: ") + copia.what();
+        }
+        throw cannotRead(why);
+    }
+    arquivoConferido() = true;
+    return dados;
+}
+
+void SaveSystem::manterIlegivelAntesDeSubstituir() {
+    const auto& caminho = caminhoArquivo();
+    if (!files::exists(caminho) || !std::filesystem::is_regular_file(caminho)) return;
+    const std::string texto = files::readText(caminho);
+    try {
+        fromJson(Descriptografar(texto));
+        return;
+    } catch (const std::exception& e) {
+        log::warning("the save file " + caminho.string() + " cannot be read (" + e.what() + "); it is kept as " +
+                     guardarIlegivel(texto).string() + " before it is replaced");
     }
 }
 

@@ -43,6 +43,9 @@ public:
 
     // Writes the whole record, replacing the file atomically: a failed save throws
     // SaveFileError and leaves the previous file whole. Logs "Jogo salvo com sucesso!".
+    // Temporary files left by a killed save are removed first, on a load too. A file that
+    // cannot be read is never lost: the load that finds it keeps a copy (see guardarIlegivel)
+    // and names it in its error.
     static void SalvarJogo(const SaveData& dados);
     // The saved record; none (and the warning "Nenhum arquivo de salvamento encontrado.")
     // when there is no file. A file that cannot be read or deciphered throws SaveFileError.
@@ -65,6 +68,15 @@ public:
     // Forgets the path, key and IV, so the next call reads the data folder and the build
     // settings again (a new run of the runner or the player, a test).
     static void forgetSettings();
+
+private:
+    // Keeps an unreadable save file's text beside it, as saveData.json.unreadable or, when
+    // that holds something else, saveData.json.unreadable.N; returns the name used.
+    static std::filesystem::path guardarIlegivel(const std::string& texto);
+
+    // Before the first replacement in a run that has not read the file (`zav save write`):
+    // an unreadable file there is kept beside it, with a warning.
+    static void manterIlegivelAntesDeSubstituir();
 };
 
 }  // namespace zav

@@ -82,13 +82,15 @@ void CharacterMotoSelect::SelectBike() {
     if (currentNonControllableBikeIndex < 0 ||
         currentNonControllableBikeIndex >= static_cast<int>(nonControllableBikes.size()))
         return;
+    // Checked before anything shows: a missing rideable bike must not leave the screen
+    // with its display bike hidden and nothing to ride.
+    SceneObject* bike = GetSelectedControllableBike();
+    if (!bike) throw MissingReference("the rider has no rideable bike at position " +
+                                      std::to_string(currentNonControllableBikeIndex));
     SceneObject& display = *nonControllableBikes[currentNonControllableBikeIndex];
     log::info("Moto selecionada: " + display.name);
     display.setActive(false);
 
-    SceneObject* bike = GetSelectedControllableBike();
-    if (!bike) throw MissingReference("the rider has no rideable bike at position " +
-                                      std::to_string(currentNonControllableBikeIndex));
     bike->setActive(true);
 
     if (const auto* rider = currentCharacter(); rider && rider->character)

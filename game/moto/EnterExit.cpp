@@ -3,6 +3,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
+#include "engine/core/World.h"
 #include "engine/physics/RigidBody.h"
 #include "platform/moto/BikeFollowCamera.h"
 
@@ -39,7 +40,11 @@ void EnterExit::EnterBike() {
     int index = chooser.currentCharacterIndex;
     bool riderExists = index >= 0 && index < static_cast<int>(chooser.characters.size());
     currentCharacter = riderExists ? chooser.characters[index].character.get() : nullptr;
-    currentBike = chooser.GetSelectedControllableBike();
+    // A rideable bike is out in the city only once the chooser has activated it; before a
+    // selection the chooser still names rider 0's first bike, hidden. Boarding that one would
+    // hide the walker inside an invisible bike and switch a controller that has never run.
+    SceneObject* bikeChosen = chooser.GetSelectedControllableBike();
+    currentBike = bikeChosen && bikeChosen->activeInHierarchy() ? bikeChosen : nullptr;
     if (!currentCharacter || !currentBike) {
         log::warning("Personagem ou moto não selecionados corretamente.");
         return;
@@ -128,6 +133,11 @@ void DisableMotoController::DisableMotoControllerScript() {
         log::warning("MotoController não encontrado no Elemento.");
         return;
     }
+    // A bike boarded within its first second (chosen and boarded at once) is being ridden: it
+    // is not the standing bike this switch is for, and switching it off would leave the rider
+    // on a dead bike until they got off and on again.
+    if (EnterExit* boarding = world().findFirst<EnterExit>(); boarding && boarding->isOnBike && boarding->currentBike == &object())
+        return;
     controller->setEnabled(false);
     log::info("MotoController desabilitado após 1 segundo.");
 }

@@ -28,8 +28,12 @@ void setWeight(const Ref<SceneObject>& o, float w) {
 }  // namespace
 
 void MotoAnimController::onStarted() {
-    motoController = world().findFirst<MotoController>();
-    motoStatus = world().findFirst<MotoStatus>();
+    // The rider's own bike first: with two bikes out (a second selection leaves the first one
+    // standing), the first in the scene may be the other one.
+    motoController = object().getComponentInParent<MotoController>();
+    if (!motoController) motoController = world().findFirst<MotoController>();
+    motoStatus = object().getComponentInParent<MotoStatus>();
+    if (!motoStatus) motoStatus = world().findFirst<MotoStatus>();
     if (hipIK && hipIK->transform().parent()) rig = hipIK->transform().parent()->object().getComponent<Rig>();
     if (motoStatus) onOffBike = motoStatus->onBike;
     if (characterGeometry) characterGeometry->setActive(onOffBike);
@@ -38,9 +42,23 @@ void MotoAnimController::onStarted() {
     setWeight(leftFootIK, 0);
 }
 
+// The bike's body: the controller's, or, while the controller has not started yet (a bike
+// whose controller was switched off before it first came out), the one on its object.
+RigidBody& MotoAnimController::body() const {
+    MotoController& controller = *motoController;
+    if (RigidBody* rb = controller.rb.get()) return *rb;
+    Ref<RigidBody> own = controller.object().getComponent<RigidBody>();
+    return *own;
+}
+
 float MotoAnimController::forwardSpeed() const {
-    RigidBody& body = *motoController->rb;
-    return transform().inverseTransformDirection(body.velocity()).z;
+    RigidBody& rb = body();
+    return transform().inverseTransformDirection(rb.velocity()).z;
+}
+
+float MotoAnimController::bodyForwardSpeed() const {
+    RigidBody& rb = body();
+    return rb.transform().inverseTransformDirection(rb.velocity()).z;
 }
 
 void MotoAnimController::placeExternalCharacter() {
@@ -52,7 +70,7 @@ void MotoAnimController::onUpdate() {
     Input& input = world().input();
     float dt = world().time().frameDelta;
 
-    if (characterGeometry && externalCharacter && input.keyDown("Return") && forwardSpeed() <= kStillSpeed &&
+    if (characterGeometry && externalCharacter && input.keyDown("Return") && bodyForwardSpeed() <= kStillSpeed &&
         waitTime == 0) {
         waitTime = kReturnCooldown;
         placeExternalCharacter();

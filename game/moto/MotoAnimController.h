@@ -16,6 +16,7 @@ namespace zav {
 class MotoController;
 class MotoStatus;
 class Rig;
+class RigidBody;
 
 class MotoAnimController : public Component {
 public:
@@ -40,7 +41,11 @@ public:
     Sequence LeftFootIdleIK(bool toggle);
 
 private:
+    // The body's velocity along the rider's forward axis (the animation's speed) and along
+    // the body's own (the Return key's "nearly still"); they differ while the rider leans.
     float forwardSpeed() const;
+    float bodyForwardSpeed() const;
+    RigidBody& body() const;
     void placeExternalCharacter();
 };
 

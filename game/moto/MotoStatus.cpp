@@ -102,7 +102,7 @@ void MotoStatus::HandleReattached() {
 void MotoStatus::UpdateCameraMask(bool show) {
     if (!gameCamera) return;
     // A scene without a "Mask" layer has maskLayer -1, which lands on bit 31.
-    uint32_t bit = 1u << (((maskLayer % 32) + 32) % 32);
+    uint32_t bit = Project::slotBit(maskLayer).value_or(1u << 31);
     if (show) gameCamera->cullingMask |= bit;
     else gameCamera->cullingMask &= ~bit;
 }
@@ -119,18 +119,24 @@ Sequence MotoStatus::BikeStand(bool instruction) {
         motoController->setEnabled(true);
         rb->setFrozen(freeze::None);
     } else {
+        // Nothing cancels this sequence, but a rider who boards while it runs (onBike true
+        // again) must not have the bike locked, switched off or frozen under them: each step
+        // after a wait stops the parking then.
         for (float t = 0; t <= 1;) {
             t += kStandRate * world().time().frameDelta;
             motoController->customSteerAxis = -t;  // full lock, overshooting by the last step
             co_await nextFrame();
+            if (onBike) co_return;
         }
         motoController->setEnabled(false);
         co_await waitSeconds(1.0f);
+        if (onBike) co_return;
         for (float l = 0; l <= 1;) {
             l += kStandRate * world().time().frameDelta;
             Vec3 e = tr.eulerAngles();
             tr.setRotation(Quat::euler(e.x, e.y, kStandRoll * l));
             co_await nextFrame();
+            if (onBike) co_return;
         }
         Vec3 e = tr.eulerAngles();
         tr.setRotation(Quat::euler(e.x, e.y, kStandRoll));

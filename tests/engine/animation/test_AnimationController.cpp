@@ -282,6 +282,22 @@ TEST(AnimationGraph, BadGraphsAreRefusedWithTheirPath) {
          "state \"A\" is declared twice in the layer"},
         {R"({"layers": [{"defaultState": "Z", "states": [{"name": "A"}]}]})", "/layers/0/defaultState",
          "no state \"Z\" in the layer"},
+        // An int parameter's threshold is compared as a 32-bit integer.
+        {R"({"parameters": [{"name": "n", "type": "int"}],
+             "layers": [{"states": [{"name": "A"}], "transitions": [{"to": "A", "conditions": [{"parameter": "n", "mode": "equals", "threshold": 3e9}]}]}]})",
+         "/layers/0/transitions/0/conditions/0/threshold",
+         "the threshold of int parameter \"n\" must be a number within the 32-bit integer range"},
+        {R"({"parameters": [{"name": "n", "type": "int"}],
+             "layers": [{"states": [{"name": "A"}], "transitions": [{"to": "A", "conditions": [{"parameter": "n", "mode": "less", "threshold": -2147483904}]}]}]})",
+         "/layers/0/transitions/0/conditions/0/threshold",
+         "the threshold of int parameter \"n\" must be a number within the 32-bit integer range"},
+        {R"({"parameters": [{"name": "n", "type": "int"}],
+             "layers": [{"states": [{"name": "A"}], "transitions": [{"to": "A", "conditions": [{"parameter": "n", "mode": "greater", "threshold": 2147483648}]}]}]})",
+         "/layers/0/transitions/0/conditions/0/threshold",
+         "the threshold of int parameter \"n\" must be a number within the 32-bit integer range"},
+        {R"({"parameters": [{"name": "n", "type": "int"}],
+             "layers": [{"states": [{"name": "A"}], "transitions": [{"to": "A", "conditions": [{"parameter": "n", "mode": "notEquals", "threshold": 2.5}]}]}]})",
+         "/layers/0/transitions/0/conditions/0/threshold", "the threshold of int parameter \"n\" must be a whole number"},
     };
     for (const Case& c : cases) {
         try {
@@ -323,6 +339,37 @@ TEST(AnimationGraph, FilesAreLoadedOnceFromTheGraphFolderOnly) {
             << e.what();
     }
     EXPECT_THROW(AnimationGraphLibrary::load("missing"), FieldError);
+    AnimationGraphLibrary::setFolder(previous);
+}
+
+// A threshold that no 32-bit integer can hold is refused as the graph file loads, naming the
+// file and the JSON path; within range, a fraction still suits "greater" and "less".
+TEST(AnimationGraph, AnIntThresholdOutOfRangeIsRefusedWithTheFileAndPath) {
+    test::TempFolder folder;
+    auto previous = AnimationGraphLibrary::folder();
+    AnimationGraphLibrary::setFolder(folder.path());
+    auto graph = [](const std::string& threshold, const char* mode = "equals") {
+        return std::string(R"({"parameters": [{"name": "n", "type": "int"}], "layers": [{"states": [{"name": "A"}],
+            "transitions": [{"to": "A", "conditions": [{"parameter": "n", "mode": ")") + mode +
+               R"(", "threshold": )" + threshold + "}]}]}]}";
+    };
+    std::ofstream(folder.path() / "huge.json") << graph("3e9");
+    std::ofstream(folder.path() / "endless.json") << graph("\"Infinity\"", "greater");
+    std::ofstream(folder.path() / "fine.json") << graph("-2147483648") ;
+    std::ofstream(folder.path() / "half.json") << graph("2.5", "greater");
+    for (const char* name : {"huge", "endless"}) {
+        try {
+            AnimationGraphLibrary::load(name);
+            ADD_FAILURE() << name;
+        } catch (const FieldError& e) {
+            const std::string file = (folder.path() / (std::string(name) + ".json")).string();
+            EXPECT_EQ(std::string(e.what()), "animation graph " + file +
+                                                 " at /layers/0/transitions/0/conditions/0/threshold: the threshold of int "
+                                                 "parameter \"n\" must be a number within the 32-bit integer range");
+        }
+    }
+    EXPECT_TRUE(AnimationGraphLibrary::load("fine"));
+    EXPECT_TRUE(AnimationGraphLibrary::load("half"));
     AnimationGraphLibrary::setFolder(previous);
 }
 

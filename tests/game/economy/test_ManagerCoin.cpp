@@ -1,5 +1,7 @@
 #include <limits>
 
+#include "engine/scene/SceneLoader.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/TextLabel.h"
 #include "tests/game/economy/EconomyTest.h"
 
@@ -170,4 +172,39 @@ TEST_F(ManagerCoinTest, AFailedLoadAtCreationLeavesTheAuthoredValuesAndTheInstan
     EXPECT_FALSE(log.contains("Dados carregados com sucesso!"));
     w.AdicionarZavAzer(1);  // the next save replaces the unreadable file
     EXPECT_EQ(stored(), (SaveData{34, 1, 0, 0, 0}));
+}
+
+// A tracker that has not loaded its counts holds zeros: a wallet save in that window (a click
+// that shows the tracker's object and pays at once, or a disabled tracker found at start)
+// must carry the stored counts forward, not write 0/0 over them.
+TEST_F(ManagerCoinTest, ATrackerThatHasNotLoadedItsCountsLeavesTheStoredOnes) {
+    for (bool showLate : {true, false}) {
+        SCOPED_TRACE(showLate ? "shown by the click" : "disabled component");
+        ManagerCoin::instancia.reset();
+        world.clearScene();
+        store({100, 100, 0, 40, 20});
+        nlohmann::json scene = {
+            {"name", "late tracker"},
+            {"objects",
+             {{{"name", "ManagerCoin"}, {"components", {{{"type", "ManagerCoin"}}}}},
+              {{"name", "Tracker"},
+               {"active", !showLate},
+               {"components", {{{"type", "PerformanceTracker"}, {"enabled", showLate}}}}},
+              {{"name", "Pay"},
+               {"components",
+                {{{"type", "Button"},
+                  {"onClick",
+                   {{{"target", "Tracker"}, {"component", "SceneObject"}, {"method", "setActive"}, {"arg", true}},
+                    {{"target", "ManagerCoin"}, {"component", "ManagerCoin"}, {"method", "AdicionarZavAzer"}, {"arg", 5}}}}}}}}}}};
+        if (!showLate) scene["objects"][2]["components"][0]["onClick"].erase(0);
+        loadSceneJson(world, scene, "late tracker");
+        frames(1);
+        world.findByPath("Pay")->getComponent<Button>()->click();
+        EXPECT_EQ(stored(), (SaveData{105, 105, 0, 40, 20}));
+        frames(1);
+        if (showLate) {  // started now: its counts are the player's, and the next save takes them
+            world.findByPath("Tracker")->getComponent<PerformanceTracker>()->RegistrarDanca();
+            EXPECT_EQ(stored(), (SaveData{106, 106, 0, 41, 20}));
+        }
+    }
 }

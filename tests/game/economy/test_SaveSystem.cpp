@@ -4,6 +4,8 @@
 #include <fstream>
 #include <limits>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -76,6 +78,9 @@ protected:
     std::filesystem::path file() const { return dir_ / "saveData.json"; }
     std::string fileText() const { return files::readText(file()); }
     std::string cannotRead() const { return "cannot read save file " + file().string() + ": "; }
+    std::string keptAs(const std::string& suffix = ".unreadable") const {
+        return "; the file is kept as " + file().string() + suffix;
+    }
 
     TempFolder dir_;
     LogCapture log_;
@@ -163,7 +168,7 @@ TEST_F(SaveSystemTest, Int32LimitsRoundTripUnchanged) {
 TEST_F(SaveSystemTest, AFileWrittenWithAnotherKeyOrIvCannotBeRead) {
     SaveSystem::SalvarJogo(kExample);
     setKeys(kOtherKey, kIv);
-    EXPECT_EQ(errorOf<SaveFileError>([] { SaveSystem::CarregarJogo(); }), cannotRead() + "bad padding or wrong key");
+    EXPECT_EQ(errorOf<SaveFileError>([] { SaveSystem::CarregarJogo(); }), cannotRead() + "bad padding or wrong key" + keptAs());
     // Another IV garbles only the first block; the padding still checks, the text does not.
     setKeys(kKey, kOtherIv);
     const std::string otherIv = errorOf<SaveFileError>([] { SaveSystem::CarregarJogo(); });
@@ -192,7 +197,8 @@ TEST_F(SaveSystemTest, ABrokenFileCannotBeReadAndSaysWhy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         put(file(), c.text);
-        EXPECT_EQ(errorOf<SaveFileError>([] { SaveSystem::CarregarJogo(); }), cannotRead() + c.why);
+        std::filesystem::remove(file().string() + ".unreadable");
+        EXPECT_EQ(errorOf<SaveFileError>([] { SaveSystem::CarregarJogo(); }), cannotRead() + c.why + keptAs());
     }
     // A character changed by hand in the middle garbles two blocks: refused, whatever the reason.
     put(file(), editedMiddle);
@@ -201,11 +207,66 @@ TEST_F(SaveSystemTest, ABrokenFileCannotBeReadAndSaysWhy) {
     EXPECT_EQ(log_.lines(), (std::vector<LogLine>{{LogLevel::Info, "Jogo salvo com sucesso!"}}));  // nothing of its own
 }
 
-TEST_F(SaveSystemTest, AfterAnUnreadableFileTheNextSaveReplacesIt) {
+// The next save replaces an unreadable file, but what was in it is kept beside it first:
+// saveData.json.unreadable, or the first free numbered name when that holds something else.
+// Loading the same broken file again reuses its copy.
+TEST_F(SaveSystemTest, AfterAnUnreadableFileTheNextSaveReplacesItAndACopyIsKept) {
     put(file(), "garbage");
-    EXPECT_THROW(SaveSystem::CarregarJogo(), SaveFileError);
+    EXPECT_EQ(errorOf<SaveFileError>([] { SaveSystem::CarregarJogo(); }),
+              cannotRead() + "bad Base64: length 7 is not a multiple of 4" + keptAs());
+    EXPECT_EQ(errorOf<SaveFileError>([] { SaveSystem::CarregarJogo(); }),
+              cannotRead() + "bad Base64: length 7 is not a multiple of 4" + keptAs());
     SaveSystem::SalvarJogo(kExample);
     EXPECT_EQ(SaveSystem::CarregarJogo(), kExample);
+    EXPECT_EQ(files::readText(file().string() + ".unreadable"), "garbage");
+
+    put(file(), "trash");
+    put(file().string() + ".unreadable.1", "other");
+    EXPECT_EQ(errorOf<SaveFileError>([] { SaveSystem::CarregarJogo(); }),
+              cannotRead() + "bad Base64: length 5 is not a multiple of 4" + keptAs(".unreadable.2"));
+    EXPECT_EQ(files::readText(file().string() + ".unreadable.2"), "trash");
+    EXPECT_EQ(files::readText(file().string() + ".unreadable"), "garbage");
+    EXPECT_EQ(files::readText(file().string() + ".unreadable.1"), "other");
+}
+
+// A run that replaces the file without reading it first (`zav save write`) keeps it too.
+TEST_F(SaveSystemTest, AFirstSaveOverAnUnreadableFileKeepsItWithAWarning) {
+    SaveSystem::SalvarJogo(kExample);
+    setKeys(kOtherKey, kIv);  // another build's file
+    const std::string other = fileText();
+    log_.clear();
+    SaveSystem::SalvarJogo(kExample);
+    EXPECT_EQ(files::readText(file().string() + ".unreadable"), other);
+    ASSERT_EQ(log_.lines().size(), 2u);
+    EXPECT_EQ(log_.lines()[0].level, LogLevel::Warning);
+    EXPECT_EQ(log_.lines()[0].text, "the save file " + file().string() +
+                                        " cannot be read (bad padding or wrong key); it is kept as " + file().string() +
+                                        ".unreadable before it is replaced");
+    EXPECT_EQ(SaveSystem::CarregarJogo(), kExample);
+    SaveSystem::SalvarJogo(kExample);  // a readable file is replaced without a copy
+    EXPECT_FALSE(files::exists(file().string() + ".unreadable.1"));
+}
+
+// A save killed mid-write leaves ".saveData.json.tmp-PID-N"; the next load or save of that
+// file removes it, unless its writer is still running. Other files are left alone.
+TEST_F(SaveSystemTest, LeftoverTemporaryFilesGoAtTheNextLoadOrSave) {
+    const std::string dead = ".saveData.json.tmp-" + std::to_string(0x7ffffff0) + "-3";
+    const std::string mine = ".saveData.json.tmp-" + std::to_string(::getpid()) + "-9";
+    const std::string alive = ".saveData.json.tmp-1-0";  // pid 1 runs for as long as the machine does
+    const Names others = {".prefs.json.tmp-99999999-0", "saveData.json.tmp-5-5", ".saveData.json.tmp-x-1"};
+    for (const std::string& n : others) put(dir_ / n, "x");
+    for (bool viaSave : {false, true}) {
+        SCOPED_TRACE(viaSave ? "save" : "load");
+        for (const std::string& n : {dead, mine, alive}) put(dir_ / n, "partial");
+        if (viaSave)
+            SaveSystem::SalvarJogo(kExample);
+        else
+            SaveSystem::CarregarJogo();
+        EXPECT_FALSE(files::exists(dir_ / dead));
+        EXPECT_FALSE(files::exists(dir_ / mine));
+        EXPECT_TRUE(files::exists(dir_ / alive));
+        for (const std::string& n : others) EXPECT_TRUE(files::exists(dir_ / n)) << n;
+    }
 }
 
 TEST_F(SaveSystemTest, AFolderInPlaceOfTheFileCannotBeRead) {
@@ -225,7 +286,8 @@ TEST_F(SaveSystemTest, WellEncipheredButWrongContentIsRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
         put(file(), SaveSystem::Criptografar(c.json));
-        EXPECT_EQ(errorOf<SaveFileError>([] { SaveSystem::CarregarJogo(); }), cannotRead() + c.why);
+        std::filesystem::remove(file().string() + ".unreadable");
+        EXPECT_EQ(errorOf<SaveFileError>([] { SaveSystem::CarregarJogo(); }), cannotRead() + c.why + keptAs());
     }
     put(file(), SaveSystem::Criptografar("not json"));
     EXPECT_EQ(errorOf<SaveFileError>([] { SaveSystem::CarregarJogo(); }).rfind(cannotRead() + "save record: not valid JSON: ", 0),

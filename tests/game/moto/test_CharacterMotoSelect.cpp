@@ -178,3 +178,24 @@ TEST_F(CharacterMotoSelectTest, SelectingTwiceLeavesBothBikesActive) {
     EXPECT_TRUE(rideables[0][0]->activeSelf());
     EXPECT_TRUE(rideables[0][1]->activeSelf());
 }
+
+// A rider without a rideable bike at the shown position: the error is logged before anything
+// shows, and the screen stays as it was (display bike shown, screen up, no bike active).
+TEST_F(CharacterMotoSelectTest, SelectBikeWithoutARideableBikeChangesNothing) {
+    build();
+    chooser->characters[0].controllableBikes.resize(1);
+    click("SelectChar");
+    click("NextBike");
+    log.clear();
+    click("SelectBike");
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
+    EXPECT_NE(log.lines()[0].text.find("the rider has no rideable bike at position 1"), std::string::npos);
+    EXPECT_EQ(bikeDisplay(), (std::vector<bool>{false, true, false}));
+    EXPECT_TRUE(screen.activeSelf());
+    for (auto* b : rideables[0]) EXPECT_FALSE(b->activeSelf());
+    click("PrevBike");  // and the choice goes on
+    click("SelectBike");
+    EXPECT_TRUE(rideables[0][0]->activeSelf());
+    EXPECT_FALSE(screen.activeSelf());
+}

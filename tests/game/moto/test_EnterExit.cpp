@@ -175,3 +175,16 @@ TEST_F(EnterExitTest, DisableMotoControllerSwitchesTheControllerOffAfterOneSecon
     e.ToggleEnterExit();
     EXPECT_TRUE(controller.enabled());
 }
+
+// Boarded before its second is up, the bike is left running: the switch is for standing bikes.
+TEST_F(EnterExitTest, DisableMotoControllerLeavesABikeBoardedWithinItsFirstSecond) {
+    controller.setEnabled(true);
+    bike.addComponent<DisableMotoController>();
+    EnterExit& e = make();
+    runFor(0.5f);
+    e.ToggleEnterExit();
+    runFor(2.0f);
+    EXPECT_TRUE(e.isOnBike);
+    EXPECT_TRUE(controller.enabled());
+    EXPECT_FALSE(log.contains("MotoController desabilitado após 1 segundo."));
+}

@@ -169,3 +169,49 @@ TEST_F(MotoAnimControllerTest, LeftFootFollowsTheClipChangesExceptInTheAir) {
     EXPECT_EQ(mac->clipInfoLast, "MotoIdleToStart");  // not recorded in the air
     EXPECT_NEAR(pegWeight(), 1.05f, 0.06f);
 }
+
+// "Nearly still" for Return is the body's own forward velocity; the animation's speed is the
+// velocity along the rider's axes. A rider turned on the bike tells the two apart.
+TEST_F(MotoAnimControllerTest, ReturnMeasuresTheBodysForwardVelocityAndSpeedTheRiders) {
+    rider.transform().localRotation = Quat::euler(0, 90, 0);
+    forward(3);  // rolling forward: for the rider, sideways
+    press("Return");
+    EXPECT_TRUE(status.onBike);
+    EXPECT_NEAR(mac->speed, 0, 1e-4f);
+
+    rb.setVelocity(rider.transform().forward() * 3);  // sideways for the body, forward for the rider
+    press("Return");
+    EXPECT_FALSE(status.onBike);
+    EXPECT_NEAR(mac->speed, 3, 1e-4f);
+}
+
+namespace {
+using MotoAnimControllerBikesTest = test::TestWorld;
+}
+
+// With two bikes out, each rider reads its own bike; a rider whose controller was switched off
+// before its bike first came out (so the controller has not started) reads the body all the same.
+TEST_F(MotoAnimControllerBikesTest, EachRiderReadsItsOwnBikeEvenBeforeItsControllerStarts) {
+    auto bikeWithRider = [&](const char* name, float vz) {
+        SceneObject& b = world.createObject(name);
+        b.setActive(false);
+        auto& body = b.addComponent<RigidBody>();
+        body.gravityOn = false;
+        b.addComponent<MotoController>().setEnabled(false);
+        b.addComponent<MotoStatus>();
+        SceneObject& r = world.createObject("Piloto", &b);
+        r.addComponent<AnimationController>().graph = riderGraph();
+        auto& m = r.addComponent<MotoAnimController>();
+        b.setActive(true);
+        body.setVelocity({0, 0, vz});
+        return &m;
+    };
+    MotoAnimController* first = bikeWithRider("Moto1", 2);
+    MotoAnimController* second = bikeWithRider("Moto2", 5);
+    frames(2);
+    EXPECT_TRUE(log.lines().empty()) << log.texts().front();
+    EXPECT_EQ(second->motoController.get(), world.findByPath("Moto2")->getComponent<MotoController>());
+    EXPECT_EQ(second->motoStatus.get(), world.findByPath("Moto2")->getComponent<MotoStatus>());
+    EXPECT_NEAR(first->speed, 2, 1e-4f);
+    EXPECT_NEAR(second->speed, 5, 1e-4f);
+}

@@ -6,6 +6,7 @@
 #include "engine/scene/Scenes.h"
 #include "game/moto/MotoController.h"
 #include "game/moto/MotoStatus.h"
+#include "BikeRig.h"
 #include "support/TestWorld.h"
 
 using namespace zav;
@@ -208,4 +209,38 @@ TEST_F(MotoStatusTest, ParkingLeansTheBikeOntoItsStandAndFreezesIt) {
     EXPECT_NEAR(e.y, 40, 1e-3f);
     EXPECT_TRUE(controller.enabled());
     EXPECT_EQ(rb.frozen(), freeze::None);
+}
+
+namespace {
+using BikeStandRideTest = test::TestWorld;
+}
+
+// A bike parked at scene start (onBike false) runs its 1.4 s parking sequence; a rider who
+// boards at 0.5 s must be able to ride at 2 s: the sequence's later steps leave the bike
+// alone (not switched off, not leaned, not frozen).
+TEST_F(BikeStandRideTest, BoardingDuringTheParkingAtStartLeavesTheBikeRideable) {
+    test::BikeRig::ground(world);
+    test::BikeRig rig(world);
+    rig.moto->engineSettings.torque = 80;
+    rig.moto->engineSettings.topSpeed = 28;
+    rig.moto->engineSettings.accelerationCurve = Curve::linear(0, 1300, 1, 1000);
+    rig.bike->setActive(false);
+    auto& status = rig.bike->addComponent<MotoStatus>();
+    status.onBike = false;
+    rig.bike->setActive(true);
+
+    runFor(0.5f);
+    EXPECT_FALSE(rig.moto->enabled());  // parking: the controller went off at 0.2 s
+    status.onBike = true;
+    runFor(2.0f);
+    EXPECT_TRUE(rig.moto->enabled());
+    EXPECT_EQ(rig.body->frozen(), freeze::None);
+    const float roll = rig.bike->transform().eulerAngles().z;
+    EXPECT_NEAR(roll > 180 ? roll - 360 : roll, 0, 1.0f);
+
+    const float z0 = rig.bike->transform().position().z;
+    world.input().setAxis("Vertical", 1);
+    runFor(4.0f);
+    EXPECT_GT(rig.bike->transform().position().z - z0, 3.0f);
+    EXPECT_EQ(rig.body->frozen(), freeze::None);
 }
