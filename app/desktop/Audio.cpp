@@ -65,9 +65,8 @@ std::unique_ptr<audio::AudioDecoder> SdlAudio::openClip(const AudioSource& s) {
     // A clip loaded at run time (a picked track) plays from the file its loader opened.
     std::unique_ptr<audio::AudioDecoder> decoder = audio::openLoadedClip(name, problem);
     if (decoder) return decoder;
-    std::filesystem::path path = findContentFile(name);
-    if (path.empty()) problem = "not found";
-    else if (!(decoder = audio::AudioDecoder::open(path, problem))) problem = "cannot be read (" + problem + ")";
+    std::filesystem::path path = findContentFile(name, "clip", problem);
+    if (!path.empty() && !(decoder = audio::AudioDecoder::open(path, problem))) problem = "cannot be read (" + problem + ")";
     if (!decoder && firstTime(&s, name)) warn(s.object().path() + ": clip \"" + name + "\" " + problem + ": silent");
     return decoder;
 }
