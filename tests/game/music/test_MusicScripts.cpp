@@ -69,18 +69,18 @@ TEST_F(MusicScripts, TheCityPanelLoadsPlaysAndMovesOn) {
     EXPECT_EQ(run("content/scenes/city.json", s, data.path()), out);  // the same bytes again
 }
 
-TEST_F(MusicScripts, TheTrackPanelPlaysAtOnceAndStopsAtTheEnd) {
+TEST_F(MusicScripts, TheDrivingPanelPlaysAtOnceAndStopsAtTheEnd) {
     auto s = script("at 0.1 pick " + q(first) + " " + q(broken) +
                     "\n"
-                    "at 0.1 click Canvas/Musica/Escolher\n"
-                    "at 0.5 print Canvas/Musica/PlayPause Button.image\n"
-                    "at 1.5 print Canvas/Musica/PlayPause Button.image\n"
-                    "at 1.6 click Canvas/Musica/Proxima\n");
-    std::string out = run("content/scenes/track.json", s, data.path());
+                    "at 0.1 click MenuCarretas/Musica/Escolher\n"
+                    "at 0.5 print MenuCarretas/Musica/PlayPause Button.image\n"
+                    "at 1.5 print MenuCarretas/Musica/PlayPause Button.image\n"
+                    "at 1.6 click MenuCarretas/Musica/Proxima\n");
+    std::string out = run("content/scenes/conducao.json", s, data.path());
     EXPECT_NE(out.find("info: Total de 2 músicas selecionadas.\ninfo: Carregando música: " + first + "\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("Button.image = sprites/pause.png\nCanvas/Musica/PlayPause Button.image = sprites/play.png\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Button.image = sprites/pause.png\nMenuCarretas/Musica/PlayPause Button.image = sprites/play.png\n"), std::string::npos) << out;
     EXPECT_TRUE(has(out, "error: Erro ao carregar áudio: unsupported or broken audio format")) << out;
-    EXPECT_EQ(run("content/scenes/track.json", s, data.path()), out);
+    EXPECT_EQ(run("content/scenes/conducao.json", s, data.path()), out);
 }
 
 }  // namespace
