@@ -36,8 +36,24 @@ generate() {
 import json, random, sys
 scene, seed, seconds, out = sys.argv[1], int(sys.argv[2]), float(sys.argv[3]), sys.argv[4]
 buttons, pointers = [], []
-def walk(objs, prefix):
+def expand(objs):
+    # A template entry stands for the template file's objects (content/FILE); a template of
+    # one object may rename it and add children.
     for o in objs:
+        if "template" not in o:
+            yield o
+            continue
+        t = json.load(open("content/" + o["template"]))
+        t = t if isinstance(t, list) else [t]
+        if len(t) == 1:
+            one = dict(t[0])
+            if "name" in o: one["name"] = o["name"]
+            one["children"] = one.get("children", []) + o.get("children", [])
+            one["components"] = one.get("components", []) + o.get("components", [])
+            t = [one]
+        yield from expand(t)
+def walk(objs, prefix):
+    for o in expand(objs):
         path = prefix + o["name"]
         types = {c.get("type") for c in o.get("components", [])}
         if "Button" in types: buttons.append(path)
