@@ -4,9 +4,9 @@
 # (one that is inactive at the time ignores it, as on screen) and pointer presses.
 # Usage: scripts/soak.sh MINUTES [SEED]      (not part of CI)
 #
-# The time is spent in runs of about 5 minutes each (a script is read whole, so one endless
-# run is not possible); each run gets the next seed, the same data folder, and as much game
-# time as fits its share at the pace of the run before (hours of game time at 100x and more).
+# The time is spent in runs of at most 5 minutes and 6 hours of game time each (a script is
+# read whole, so one endless run is not possible); each run gets the next seed, the same data
+# folder, and as much game time as fits its share at the pace of the run before.
 # The resident memory of the running game is sampled every 30 s. It fails on any "error:"
 # line, on a run that crashes or exits non-zero, and on memory that grows within a run by
 # more than ZAV_SOAK_GROWTH_MB (default 64) beyond its first sample.
@@ -120,6 +120,8 @@ while (( $(date +%s) - began < total )); do
   left=$((total - ($(date +%s) - began)))
   share=$((left < 300 ? left : 300))
   game=$(printf '%.0f' "$(echo "$share * $speed * 0.9" | bc -l)")
+  # At most 6 hours of game time a run: the runner looks at every line of its script each frame.
+  game=$((game < 21600 ? game : 21600))
   ((game >= 10)) || break
   run=$((run + 1))
   seed=$((SEED + run))
