@@ -17,7 +17,8 @@ MINUTES="${1:?usage: scripts/soak.sh MINUTES [SEED]}"
 SEED="${2:-1}"
 GROWTH_MB="${ZAV_SOAK_GROWTH_MB:-64}"
 SCENE=content/scenes/city.json
-"$ROOT/scripts/build.sh" default >/dev/null
+# ZAV_SOAK_BINARY: soak that program instead of building preset default.
+if [ -z "${ZAV_SOAK_BINARY:-}" ]; then "$ROOT/scripts/build.sh" default >/dev/null; fi
 cd "$ROOT"
 OUT=build/soak
 rm -rf "$OUT"
@@ -27,7 +28,7 @@ mkdir -p "$OUT"
 if [ -w /dev/shm ]; then DATA=$(mktemp -d /dev/shm/zav-soak-XXXXXX); else DATA="$OUT/data"; mkdir -p "$DATA"; fi
 trap 'rm -rf "$DATA"' EXIT
 # A copy, so that rebuilding during a soak changes nothing under it.
-cp build/default/app/zav "$OUT/zav"
+cp "${ZAV_SOAK_BINARY:-build/default/app/zav}" "$OUT/zav"
 ZAV="$OUT/zav"
 
 # Writes a random script of SECONDS of game time from SEED to FILE.
