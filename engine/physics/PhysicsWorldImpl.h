@@ -88,6 +88,10 @@ struct BodyRec {
     bool comExplicit = false;
     Vec3 inertia{1, 1, 1};
     std::vector<uint32_t> colliders;  // slots, in creation order
+    std::vector<uint32_t> joints;     // slots of the joints that hold it
+    // Its contact manifolds as the last report found them; read only while none
+    // has been let go since (PhysicsWorld::Impl::manifoldsStale).
+    std::vector<btPersistentManifold*> manifolds;
     Vec3 stepStartVelocity;
 };
 
@@ -164,9 +168,22 @@ Rec& claimSlot(std::vector<std::unique_ptr<Rec>>& table, std::vector<uint32_t>& 
 bool onContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                     const btCollisionObjectWrapper* w1, int, int);
 
+// The dispatcher, which marks the bodies' manifold lists stale whenever it lets
+// a manifold go (pairs ending in a step, objects leaving the world, a body's
+// pairs cleaned after its shape changed).
+struct ContactDispatcher : btCollisionDispatcher {
+    bool& stale;
+    ContactDispatcher(btCollisionConfiguration* c, bool& s) : btCollisionDispatcher(c), stale(s) {}
+    void releaseManifold(btPersistentManifold* m) override {
+        stale = true;
+        btCollisionDispatcher::releaseManifold(m);
+    }
+};
+
 struct PhysicsWorld::Impl {
+    bool manifoldsStale = true;  // before the dispatcher, which refers to it
     std::unique_ptr<btDefaultCollisionConfiguration> config;
-    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<ContactDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;

@@ -79,9 +79,13 @@ void ThirdPersonController::onPhysicsStep() {
     }
     Vec3 wanted = move * (isRunning ? runSpeed : walkSpeed);
     Vec3 v = rb->velocity();
-    Vec3 horizontal(v.x, 0, v.z);
+    // The walking pace is the controller's own: the ground's friction would otherwise eat
+    // into it every step. A wall that stopped the body still slows it.
+    Vec3 measured(v.x, 0, v.z);
+    Vec3 horizontal = measured.sqrMagnitude() < planar_.sqrMagnitude() * 0.25f ? measured : planar_;
     float rate = acceleration * (isGrounded ? 1.0f : airControl);
     horizontal = horizontal + (wanted - horizontal) * clamp01(rate * dt);
+    planar_ = horizontal;
     float vy = v.y;
     if (jumpRequested_ && isGrounded) vy = std::sqrt(2.0f * std::fabs(Physics::gravity(world()).y) * jumpHeight);
     jumpRequested_ = false;
@@ -112,9 +116,14 @@ void FirstPersonView::onLateUpdate() {
 
 ThirdPersonController* ThirdPersonCamera::character() const {
     if (target) return target.get();
-    if (!found_ || !found_->object().activeInHierarchy()) {
+    if (!found_ || !found_->isActiveAndEnabled() || !found_->walksFreely()) {
         found_.reset();
-        if (SceneObject* o = world().findObjectIf([](const SceneObject& x) { return x.getComponent<ThirdPersonController>() != nullptr; }))
+        // Searched every frame until someone walks (allocation-free); a character still
+        // on a selection stand or a ride is not followed.
+        if (SceneObject* o = world().findObjectIf([](const SceneObject& x) {
+                auto* c = x.getComponent<ThirdPersonController>();
+                return c && c->enabled() && c->walksFreely();
+            }))
             found_ = o->getComponent<ThirdPersonController>();
     }
     return found_.get();
@@ -167,11 +176,11 @@ void OnFootObjects::onStarted() { apply(); }
 void OnFootObjects::onUpdate() { apply(); }
 
 void OnFootObjects::apply() {
-    if (!walker_ || !walker_->object().activeInHierarchy() || !walker_->walksFreely()) {
+    if (!walker_ || !walker_->isActiveAndEnabled()) {
         walker_.reset();
         if (SceneObject* o = world().findObjectIf([](const SceneObject& x) {
                 auto* c = x.getComponent<ThirdPersonController>();
-                return c && c->walksFreely();
+                return c && c->enabled();
             }))
             walker_ = o->getComponent<ThirdPersonController>();
     }

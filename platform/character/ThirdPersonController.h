@@ -13,8 +13,8 @@
 // - FirstPersonView, on the character: while enabled, the camera sits at head height
 //   and looks where the character looks; the mouse turns the character and tilts the view.
 // - OnFootObjects: keeps a list of objects (the shop, the action buttons) active exactly
-//   while the player is on foot: some character of this package active and standing
-//   free (not hung under another object).
+//   while the player is on foot: while some character of this package is active (boarding
+//   a vehicle hides the character).
 #include <string>
 #include <vector>
 
@@ -56,6 +56,7 @@ public:
 private:
     Vec3 viewForward() const;
     bool jumpRequested_ = false;
+    Vec3 planar_;  // the horizontal velocity the controller last gave
 };
 
 class FirstPersonView : public Component {
@@ -72,7 +73,7 @@ public:
 
 class ThirdPersonCamera : public Component {
 public:
-    Ref<ThirdPersonController> target;  // empty: the first active walking character
+    Ref<ThirdPersonController> target;  // empty: the first character walking freely
     Ref<SceneObject> camera;            // the object moved; empty: this one
     float distance = 4;
     float pivotHeight = 1.5f;
