@@ -11,6 +11,7 @@
 #include "engine/scene/Project.h"
 #include "engine/scene/Scenes.h"
 #include "platform/vehicles/Trailer.h"
+#include "platform/vehicles/VehicleCamera.h"
 #include "platform/vehicles/VehicleController.h"
 #include "platform/vehicles/VehicleScene.h"
 #include "support/TestWorld.h"
@@ -181,4 +182,30 @@ TEST_F(CarTest, AParkedCarRestsOnItsSpringsAndDrivesOnlyWithItsEngineAndFuel) {
     controller.fuel = 60;
     controller.StartEngine();
     EXPECT_TRUE(controller.engineRunning);
+}
+
+TEST_F(DrivingSceneTest, TheVehicleCameraFollowsThePlayersVehicleBehindOrFromTheDriversSeat) {
+    load();
+    auto& camera = *world.findObject("CameraVeiculo")->getComponent<VehicleCamera>();
+    VehicleController& spawned = *world.findFirst<VehicleSpawner>()->spawned;
+    frames(2);
+    Transform& cam = camera.transform();
+    Vec3 offset = spawned.transform().inverseTransformPoint(cam.position());
+    EXPECT_NEAR(offset.z, -camera.distance, 0.5f) << "behind the spawned vehicle";
+    EXPECT_NEAR(offset.y, camera.height, 0.5f);
+
+    world.input().setKey("C", true);
+    frames(1);
+    world.input().setKey("C", false);
+    EXPECT_EQ(camera.mode, VehicleCamera::kFirstPerson);
+    EXPECT_NEAR(distance(cam.position(), spawned.driverView->transform().position()), 0, 1e-4);
+
+    auto& truck = *world.findObject("Caminhao")->getComponent<TruckController>();
+    truck.MakePlayerVehicle();
+    frames(1);
+    EXPECT_NEAR(distance(cam.position(), truck.driverView->transform().position()), 0, 1e-4) << "the new player vehicle";
+    camera.ChangeMode();
+    frames(1);
+    EXPECT_EQ(camera.mode, 0);
+    EXPECT_NEAR(truck.transform().inverseTransformPoint(cam.position()).z, -camera.distance, 0.5f);
 }
