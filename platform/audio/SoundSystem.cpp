@@ -109,6 +109,12 @@ struct SoundState {
         return n;
     }
 
+    // Until the first block is decoded (or the stream has ended): a channel starts with sound.
+    void awaitFirstBlock() {
+        std::unique_lock lock(m);
+        produced.wait(lock, [&] { return writePos >= kBlockFrames || ended || stopping; });
+    }
+
     bool drained() {
         std::lock_guard lock(m);
         return ended && available() == 0;
@@ -200,6 +206,7 @@ Result System::playSound(Sound& sound, ChannelGroup*, bool paused, Channel& out)
     if (!sound.state_ || sound.state_->released) return Result::InvalidHandle;
     if (sound.state_->played) return Result::InvalidParam;  // a stream plays once, on one channel
     sound.state_->played = true;
+    sound.state_->awaitFirstBlock();
     auto c = std::make_shared<ChannelState>();
     c->sound = sound.state_;
     c->paused = paused;

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <fstream>
 #include <set>
 
@@ -64,6 +65,34 @@ TEST(SoundSystem, AStreamPlaysForItsLengthOnTheVirtualClock) {
     EXPECT_EQ(runningStreams(), 0);
     EXPECT_EQ(track.release(), Result::InvalidHandle);
     EXPECT_EQ(system.release(), Result::Ok);
+}
+
+// With a device attached the device's callback pulls the mix (at its own rate, with the
+// channel's volume) and the virtual clock stands still.
+TEST(SoundSystem, AnAttachedDevicePullsTheMix) {
+    test::TempFolder dir;
+    ASSERT_TRUE(test::encodeTone(dir / "one.wav", 1.0, 22050));
+    System system = System::acquire();
+    Sound track;
+    Channel channel;
+    ASSERT_EQ(system.createSound((dir / "one.wav").string(), kMode, track), Result::Ok);
+    ASSERT_EQ(system.playSound(track, nullptr, false, channel), Result::Ok);
+    channel.setVolume(0.5f);
+    System::attachOutput(44100);
+    float peak = 0;
+    for (int i = 0; i < 5; ++i) {  // 0.1 s in five callbacks
+        std::vector<float> out(2 * 882, 0.0f);
+        System::pull(out.data(), 882);
+        for (float v : out) peak = std::max(peak, std::fabs(v));
+    }
+    int64_t frame = 0;
+    advance(system, frame, 60);  // no effect while the device pulls
+    System::detachOutput();
+    double at = 0;
+    channel.position(at);
+    EXPECT_NEAR(at, 0.1, 1e-3);
+    EXPECT_NEAR(peak, 0.25f, 0.01f);  // the tone's 0.5 at half volume
+    system.release();
 }
 
 TEST(SoundSystem, WhatCannotBeASoundHasAResultWithAName) {
