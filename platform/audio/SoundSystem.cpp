@@ -1,12 +1,7 @@
 #include "platform/audio/SoundSystem.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
@@ -173,15 +168,10 @@ Result System::createSound(const std::string& path, unsigned mode, Sound& out) {
     if (!core_) return Result::SystemReleased;
     if ((mode & ~(kStream | kLoopOff)) != 0) return Result::InvalidParam;  // looping streams: not yet
     if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos) return Result::BadPath;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);  // a FIFO never blocks
-    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? Result::FileNotFound : Result::NotAFile;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return Result::NotAFile;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    audio::OpenProblem problem;
     std::string error;
+    int fd = audio::openRegularFile(path, problem, error);  // a FIFO never blocks
+    if (fd < 0) return problem == audio::OpenProblem::NotFound ? Result::FileNotFound : Result::NotAFile;
     auto decoder = audio::AudioDecoder::fromDescriptor(fd, error);
     if (!decoder || decoder->info().frames <= 0) return Result::Format;
     auto s = std::make_shared<SoundState>();
