@@ -139,10 +139,10 @@ std::mutex coreMutex;
 std::shared_ptr<Core> runtimeCore;  // while any share exists
 }  // namespace
 
-System System::acquire() {
+CoreSystem CoreSystem::acquire() {
     std::lock_guard lock(coreMutex);
     if (!runtimeCore) runtimeCore = std::make_shared<Core>();
-    System s;
+    CoreSystem s;
     s.core_ = runtimeCore;
     std::lock_guard coreLock(runtimeCore->m);
     ++runtimeCore->shares;
@@ -150,11 +150,11 @@ System System::acquire() {
     return s;
 }
 
-System::~System() { release(); }
+CoreSystem::~CoreSystem() { release(); }
 
-System::System(System&& o) noexcept : core_(std::move(o.core_)), share_(o.share_) {}
+CoreSystem::CoreSystem(CoreSystem&& o) noexcept : core_(std::move(o.core_)), share_(o.share_) {}
 
-System& System::operator=(System&& o) noexcept {
+CoreSystem& CoreSystem::operator=(CoreSystem&& o) noexcept {
     if (this != &o) {
         release();
         core_ = std::move(o.core_);
@@ -163,7 +163,7 @@ System& System::operator=(System&& o) noexcept {
     return *this;
 }
 
-Result System::createSound(const std::string& path, unsigned mode, Sound& out) {
+Result CoreSystem::createSound(const std::string& path, unsigned mode, Sound& out) {
     out.clearHandle();
     if (!core_) return Result::SystemReleased;
     if ((mode & ~(kStream | kLoopOff)) != 0) return Result::InvalidParam;  // looping streams: not yet
@@ -190,7 +190,7 @@ Result System::createSound(const std::string& path, unsigned mode, Sound& out) {
     return Result::Ok;
 }
 
-Result System::playSound(Sound& sound, ChannelGroup*, bool paused, Channel& out) {
+Result CoreSystem::playSound(Sound& sound, ChannelGroup*, bool paused, Channel& out) {
     out.clearHandle();
     if (!core_) return Result::SystemReleased;
     if (!sound.state_ || sound.state_->released) return Result::InvalidHandle;
@@ -210,7 +210,7 @@ Result System::playSound(Sound& sound, ChannelGroup*, bool paused, Channel& out)
     return Result::Ok;
 }
 
-Result System::update(int64_t frame, float unscaledDelta) {
+Result CoreSystem::update(int64_t frame, float unscaledDelta) {
     if (!core_) return Result::SystemReleased;
     std::lock_guard lock(core_->m);
     if (deviceRate.load() > 0 || frame == core_->lastFrame) return Result::Ok;
@@ -229,7 +229,7 @@ Result System::update(int64_t frame, float unscaledDelta) {
     return Result::Ok;
 }
 
-Result System::close() {
+Result CoreSystem::close() {
     if (!core_) return Result::SystemReleased;
     std::lock_guard lock(core_->m);
     for (auto& c : core_->channels)
@@ -239,7 +239,7 @@ Result System::close() {
     return Result::Ok;
 }
 
-Result System::release() {
+Result CoreSystem::release() {
     if (!core_) return Result::SystemReleased;
     std::shared_ptr<Core> core = std::move(core_);
     std::vector<std::shared_ptr<SoundState>> sounds;
@@ -262,11 +262,11 @@ Result System::release() {
     return Result::Ok;
 }
 
-void System::attachOutput(int rate) { deviceRate = rate; }
+void CoreSystem::attachOutput(int rate) { deviceRate = rate; }
 
-void System::detachOutput() { deviceRate = 0; }
+void CoreSystem::detachOutput() { deviceRate = 0; }
 
-void System::pull(float* out, int frames) {
+void CoreSystem::pull(float* out, int frames) {
     std::shared_ptr<Core> core;
     {
         std::lock_guard lock(coreMutex);
@@ -358,7 +358,7 @@ Result Channel::isPlaying(bool& playing) const {
     });
 }
 
-Result Channel::getPaused(bool& paused) const {
+Result Channel::isPaused(bool& paused) const {
     paused = false;
     return withCore(state_, [&](ChannelState& c) {
         paused = c.paused;
