@@ -34,13 +34,13 @@ SdlAudio::SdlAudio(bool openDevice, int rate) : rate_(rate) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
-    sound::System::attachOutput(rate_);  // the music channels are heard through this device
+    sound::CoreSystem::attachOutput(rate_);  // the music channels are heard through this device
     SDL_PauseAudioDevice(device_, 0);
 }
 
 SdlAudio::~SdlAudio() {
     if (device_) {
-        sound::System::detachOutput();
+        sound::CoreSystem::detachOutput();
         SDL_CloseAudioDevice(device_);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
@@ -50,7 +50,7 @@ void SdlAudio::callback(void* self, unsigned char* stream, int bytes) {
     std::memset(stream, 0, static_cast<size_t>(bytes));
     const int frames = bytes / static_cast<int>(2 * sizeof(float));
     static_cast<SdlAudio*>(self)->mix(reinterpret_cast<float*>(stream), frames);
-    sound::System::pull(reinterpret_cast<float*>(stream), frames);
+    sound::CoreSystem::pull(reinterpret_cast<float*>(stream), frames);
 }
 
 SdlAudio::Voice* SdlAudio::find(const AudioSource& s) {

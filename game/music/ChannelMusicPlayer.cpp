@@ -12,7 +12,7 @@ void ChannelMusicPlayer::show(const std::string& icon) {
     if (Button* b = playPauseButton.get()) b->image = icon;
 }
 
-void ChannelMusicPlayer::onStarted() { channelSystem = sound::System::acquire(); }
+void ChannelMusicPlayer::onStarted() { channelSystem = sound::CoreSystem::acquire(); }
 
 void ChannelMusicPlayer::OpenFilePicker() {
     musicPaths.clear();
@@ -63,7 +63,7 @@ void ChannelMusicPlayer::PlayPause() {
     if (currentChannel.hasHandle()) currentChannel.isPlaying(playing);
     if (playing) {
         bool paused = false;
-        currentChannel.getPaused(paused);
+        currentChannel.isPaused(paused);
         currentChannel.setPaused(!paused);
         isPlaying = paused;  // resuming when it was paused
         show(paused ? pauseIcon : playIcon);
@@ -90,7 +90,7 @@ void ChannelMusicPlayer::onUpdate() {
     if (!currentChannel.hasHandle()) return;
     bool playing = false, paused = false;
     currentChannel.isPlaying(playing);
-    currentChannel.getPaused(paused);
+    currentChannel.isPaused(paused);
     show(paused || !playing ? playIcon : pauseIcon);
 }
 

@@ -28,7 +28,7 @@ public:
     std::vector<std::string> musicPaths;
     std::int32_t currentTrackIndex = 0;
     bool isPlaying = false;
-    sound::System channelSystem;
+    sound::CoreSystem channelSystem;
     sound::Sound currentSound;
     sound::Channel currentChannel;
 

@@ -1,7 +1,6 @@
 #include "platform/audio/ClipLoader.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -120,21 +119,14 @@ const std::string& ClipRequest::error() const {
 void ClipRequest::probe(std::string address) {
     std::string path = pathOfFileAddress(address, error_);
     if (path.empty()) return;
-    // Not blocking: opening a FIFO with no writer, or a device, must not hang the game.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        error_ = path + ": " + std::strerror(errno);
-        return;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error_ = path + (S_ISDIR(st.st_mode) ? ": a folder, not a file" : ": not a regular file");
-        ::close(fd);
-        return;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    int probeFd = ::dup(fd);
+    OpenProblem problem;
     std::string why;
+    int fd = openRegularFile(path, problem, why);
+    if (fd < 0) {
+        error_ = path + ": " + why;
+        return;
+    }
+    int probeFd = ::dup(fd);
     auto decoder = probeFd >= 0 ? AudioDecoder::fromDescriptor(probeFd, why, AudioDecoder::Length::Exact) : nullptr;
     if (probeFd < 0) why = std::strerror(errno);
     if (!decoder || decoder->info().frames <= 0) {

@@ -1,12 +1,7 @@
 #include "platform/audio/SoundSystem.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
@@ -109,6 +104,12 @@ struct SoundState {
         return n;
     }
 
+    // Until the first block is decoded (or the stream has ended): a channel starts with sound.
+    void awaitFirstBlock() {
+        std::unique_lock lock(m);
+        produced.wait(lock, [&] { return writePos >= kBlockFrames || ended || stopping; });
+    }
+
     bool drained() {
         std::lock_guard lock(m);
         return ended && available() == 0;
@@ -138,10 +139,10 @@ std::mutex coreMutex;
 std::shared_ptr<Core> runtimeCore;  // while any share exists
 }  // namespace
 
-System System::acquire() {
+CoreSystem CoreSystem::acquire() {
     std::lock_guard lock(coreMutex);
     if (!runtimeCore) runtimeCore = std::make_shared<Core>();
-    System s;
+    CoreSystem s;
     s.core_ = runtimeCore;
     std::lock_guard coreLock(runtimeCore->m);
     ++runtimeCore->shares;
@@ -149,11 +150,11 @@ System System::acquire() {
     return s;
 }
 
-System::~System() { release(); }
+CoreSystem::~CoreSystem() { release(); }
 
-System::System(System&& o) noexcept : core_(std::move(o.core_)), share_(o.share_) {}
+CoreSystem::CoreSystem(CoreSystem&& o) noexcept : core_(std::move(o.core_)), share_(o.share_) {}
 
-System& System::operator=(System&& o) noexcept {
+CoreSystem& CoreSystem::operator=(CoreSystem&& o) noexcept {
     if (this != &o) {
         release();
         core_ = std::move(o.core_);
@@ -162,20 +163,15 @@ System& System::operator=(System&& o) noexcept {
     return *this;
 }
 
-Result System::createSound(const std::string& path, unsigned mode, Sound& out) {
+Result CoreSystem::createSound(const std::string& path, unsigned mode, Sound& out) {
     out.clearHandle();
     if (!core_) return Result::SystemReleased;
     if ((mode & ~(kStream | kLoopOff)) != 0) return Result::InvalidParam;  // looping streams: not yet
     if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos) return Result::BadPath;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);  // a FIFO never blocks
-    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? Result::FileNotFound : Result::NotAFile;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return Result::NotAFile;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    audio::OpenProblem problem;
     std::string error;
+    int fd = audio::openRegularFile(path, problem, error);  // a FIFO never blocks
+    if (fd < 0) return problem == audio::OpenProblem::NotFound ? Result::FileNotFound : Result::NotAFile;
     auto decoder = audio::AudioDecoder::fromDescriptor(fd, error);
     if (!decoder || decoder->info().frames <= 0) return Result::Format;
     auto s = std::make_shared<SoundState>();
@@ -194,12 +190,13 @@ Result System::createSound(const std::string& path, unsigned mode, Sound& out) {
     return Result::Ok;
 }
 
-Result System::playSound(Sound& sound, ChannelGroup*, bool paused, Channel& out) {
+Result CoreSystem::playSound(Sound& sound, ChannelGroup*, bool paused, Channel& out) {
     out.clearHandle();
     if (!core_) return Result::SystemReleased;
     if (!sound.state_ || sound.state_->released) return Result::InvalidHandle;
     if (sound.state_->played) return Result::InvalidParam;  // a stream plays once, on one channel
     sound.state_->played = true;
+    sound.state_->awaitFirstBlock();
     auto c = std::make_shared<ChannelState>();
     c->sound = sound.state_;
     c->paused = paused;
@@ -213,7 +210,7 @@ Result System::playSound(Sound& sound, ChannelGroup*, bool paused, Channel& out)
     return Result::Ok;
 }
 
-Result System::update(int64_t frame, float unscaledDelta) {
+Result CoreSystem::update(int64_t frame, float unscaledDelta) {
     if (!core_) return Result::SystemReleased;
     std::lock_guard lock(core_->m);
     if (deviceRate.load() > 0 || frame == core_->lastFrame) return Result::Ok;
@@ -232,7 +229,7 @@ Result System::update(int64_t frame, float unscaledDelta) {
     return Result::Ok;
 }
 
-Result System::close() {
+Result CoreSystem::close() {
     if (!core_) return Result::SystemReleased;
     std::lock_guard lock(core_->m);
     for (auto& c : core_->channels)
@@ -242,7 +239,7 @@ Result System::close() {
     return Result::Ok;
 }
 
-Result System::release() {
+Result CoreSystem::release() {
     if (!core_) return Result::SystemReleased;
     std::shared_ptr<Core> core = std::move(core_);
     std::vector<std::shared_ptr<SoundState>> sounds;
@@ -265,11 +262,11 @@ Result System::release() {
     return Result::Ok;
 }
 
-void System::attachOutput(int rate) { deviceRate = rate; }
+void CoreSystem::attachOutput(int rate) { deviceRate = rate; }
 
-void System::detachOutput() { deviceRate = 0; }
+void CoreSystem::detachOutput() { deviceRate = 0; }
 
-void System::pull(float* out, int frames) {
+void CoreSystem::pull(float* out, int frames) {
     std::shared_ptr<Core> core;
     {
         std::lock_guard lock(coreMutex);
@@ -361,7 +358,7 @@ Result Channel::isPlaying(bool& playing) const {
     });
 }
 
-Result Channel::getPaused(bool& paused) const {
+Result Channel::isPaused(bool& paused) const {
     paused = false;
     return withCore(state_, [&](ChannelState& c) {
         paused = c.paused;

@@ -4,7 +4,7 @@
 // is never held whole), and channels that play them with a volume and a paused state.
 // Every call returns a result code; resultName() gives its name for messages.
 //
-//   sound::System system = sound::System::acquire();   // a share of the core system
+//   sound::CoreSystem system = sound::CoreSystem::acquire();   // a share of the core system
 //   sound::Sound track;
 //   if (auto r = system.createSound(path, sound::kStream | sound::kLoopOff, track); r != sound::Result::Ok)
 //       log::error(sound::resultName(r));
@@ -35,7 +35,7 @@ inline constexpr unsigned kStream = 128;  // decode while playing, from the file
 struct Core;
 struct SoundState;
 struct ChannelState;
-class System;
+class CoreSystem;
 
 class ChannelGroup;  // channels play in the master group; no other groups exist yet
 
@@ -49,7 +49,7 @@ public:
     double length() const;
 
 private:
-    friend class System;
+    friend class CoreSystem;
     std::shared_ptr<SoundState> state_;
 };
 
@@ -61,27 +61,27 @@ public:
     // True from play until its sound has played out or it is stopped; a paused channel is
     // still playing.
     Result isPlaying(bool& playing) const;
-    Result getPaused(bool& paused) const;
+    Result isPaused(bool& paused) const;
     Result setPaused(bool paused);
     Result stop();
     // Seconds of its sound played so far.
     Result position(double& seconds) const;
 
 private:
-    friend class System;
+    friend class CoreSystem;
     std::shared_ptr<ChannelState> state_;
 };
 
-class System {
+class CoreSystem {
 public:
     // A new share of the runtime's core system (made with the first share).
-    static System acquire();
-    System() = default;
-    ~System();  // an unreleased share is released
-    System(System&& other) noexcept;
-    System& operator=(System&& other) noexcept;
-    System(const System&) = delete;
-    System& operator=(const System&) = delete;
+    static CoreSystem acquire();
+    CoreSystem() = default;
+    ~CoreSystem();  // an unreleased share is released
+    CoreSystem(CoreSystem&& other) noexcept;
+    CoreSystem& operator=(CoreSystem&& other) noexcept;
+    CoreSystem(const CoreSystem&) = delete;
+    CoreSystem& operator=(const CoreSystem&) = delete;
 
     bool hasHandle() const { return core_ != nullptr; }
 

@@ -112,7 +112,7 @@ TEST_F(ChannelMusicPlayerTest, CancellingSaysNothingAndKeepsTheTrackPlaying) {
 // another user's share still plays.
 TEST_F(ChannelMusicPlayerTest, QuittingJoinsTheStreamAndLeavesOtherUsersTheirShare) {
     pickAndPlay({track("a.mp3", 2.0)});
-    sound::System other = sound::System::acquire();
+    sound::CoreSystem other = sound::CoreSystem::acquire();
     world.quit();
     EXPECT_FALSE(player->currentChannel.hasHandle());
     EXPECT_EQ(sound::runningStreams(), 0);

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <fstream>
 #include <set>
 
@@ -16,7 +17,7 @@ namespace {
 constexpr unsigned kMode = kStream | kLoopOff;  // 129
 
 // Frames of 1/60 s on the virtual output clock, from frame `from` on.
-void advance(System& system, int64_t& frame, int n) {
+void advance(CoreSystem& system, int64_t& frame, int n) {
     for (int i = 0; i < n; ++i) system.update(++frame, 1.0f / 60.0f);
 }
 
@@ -25,7 +26,7 @@ void advance(System& system, int64_t& frame, int n) {
 TEST(SoundSystem, AStreamPlaysForItsLengthOnTheVirtualClock) {
     test::TempFolder dir;
     ASSERT_TRUE(test::encodeTone(dir / "one.mp3", 1.0));
-    System system = System::acquire();
+    CoreSystem system = CoreSystem::acquire();
     Sound track;
     ASSERT_EQ(system.createSound((dir / "one.mp3").string(), kMode, track), Result::Ok);
     EXPECT_NEAR(track.length(), 1.0, 1e-4);
@@ -43,7 +44,7 @@ TEST(SoundSystem, AStreamPlaysForItsLengthOnTheVirtualClock) {
     channel.setPaused(true);
     advance(system, frame, 60);
     channel.isPlaying(playing);
-    channel.getPaused(paused);
+    channel.isPaused(paused);
     EXPECT_TRUE(playing);  // a paused channel is still playing
     EXPECT_TRUE(paused);
     double still = 0;
@@ -66,13 +67,41 @@ TEST(SoundSystem, AStreamPlaysForItsLengthOnTheVirtualClock) {
     EXPECT_EQ(system.release(), Result::Ok);
 }
 
+// With a device attached the device's callback pulls the mix (at its own rate, with the
+// channel's volume) and the virtual clock stands still.
+TEST(SoundSystem, AnAttachedDevicePullsTheMix) {
+    test::TempFolder dir;
+    ASSERT_TRUE(test::encodeTone(dir / "one.wav", 1.0, 22050));
+    CoreSystem system = CoreSystem::acquire();
+    Sound track;
+    Channel channel;
+    ASSERT_EQ(system.createSound((dir / "one.wav").string(), kMode, track), Result::Ok);
+    ASSERT_EQ(system.playSound(track, nullptr, false, channel), Result::Ok);
+    channel.setVolume(0.5f);
+    CoreSystem::attachOutput(44100);
+    float peak = 0;
+    for (int i = 0; i < 5; ++i) {  // 0.1 s in five callbacks
+        std::vector<float> out(2 * 882, 0.0f);
+        CoreSystem::pull(out.data(), 882);
+        for (float v : out) peak = std::max(peak, std::fabs(v));
+    }
+    int64_t frame = 0;
+    advance(system, frame, 60);  // no effect while the device pulls
+    CoreSystem::detachOutput();
+    double at = 0;
+    channel.position(at);
+    EXPECT_NEAR(at, 0.1, 1e-3);
+    EXPECT_NEAR(peak, 0.25f, 0.01f);  // the tone's 0.5 at half volume
+    system.release();
+}
+
 TEST(SoundSystem, WhatCannotBeASoundHasAResultWithAName) {
     test::TempFolder dir;
     std::ofstream(dir / "notes.mp3") << "not music\n";
     std::ofstream(dir / "empty.ogg");
     std::filesystem::create_directories(dir / "folder.mp3");
     ASSERT_EQ(::mkfifo((dir / "pipe.mp3").c_str(), 0600), 0);
-    System system = System::acquire();
+    CoreSystem system = CoreSystem::acquire();
     struct Case {
         std::string path;
         Result result;
@@ -99,7 +128,7 @@ TEST(SoundSystem, WhatCannotBeASoundHasAResultWithAName) {
 TEST(SoundSystem, ReleasingAShareLeavesTheOthersTheCore) {
     test::TempFolder dir;
     ASSERT_TRUE(test::encodeTone(dir / "one.wav", 1.0));
-    System first = System::acquire(), second = System::acquire();
+    CoreSystem first = CoreSystem::acquire(), second = CoreSystem::acquire();
     Sound a, b;
     Channel ca, cb;
     ASSERT_EQ(first.createSound((dir / "one.wav").string(), kMode, a), Result::Ok);
