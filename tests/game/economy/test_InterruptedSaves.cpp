@@ -98,14 +98,31 @@ TEST_F(InterruptedSaves, EveryKillLeavesBothFilesWholeAndReadable) {
     EXPECT_GT(advanced, 20);
 }
 
-// Enabled when the writer removes the temporary files a killed save leaves beside its file.
-TEST_F(InterruptedSaves, DISABLED_TheNextSaveLeavesNoTemporaryFile) {
+// The names in the data folder that start with `prefix`.
+std::vector<std::string> namesStarting(const TempFolder& folder, const std::string& prefix) {
+    std::vector<std::string> out;
+    for (auto& n : folder.names())
+        if (n.starts_with(prefix)) out.push_back(n);
+    return out;
+}
+
+// A kill between creating the temporary file and renaming it leaves the temporary behind;
+// the next save clears what killed saves left.
+TEST_F(InterruptedSaves, TheNextSaveLeavesNoTemporaryFile) {
     std::mt19937 random(7);
     std::uniform_int_distribution<int> delay(0, 4 * roundTime());
-    for (int kill = 0; kill < 50; ++kill) ASSERT_TRUE(saveAndKill(1, std::chrono::microseconds(delay(random))));
+    for (int kill = 0; kill < 60; ++kill) ASSERT_TRUE(saveAndKill(1, std::chrono::microseconds(delay(random))));
     store(record(1));
+    EXPECT_EQ(namesStarting(data, ".saveData.json.tmp-"), std::vector<std::string>{});
+}
+
+// Enabled when the preferences store also removes the temporary files of a killed write.
+TEST_F(InterruptedSaves, DISABLED_TheNextPreferencesSaveLeavesNoTemporaryFile) {
+    std::mt19937 random(8);
+    std::uniform_int_distribution<int> delay(0, 4 * roundTime());
+    for (int kill = 0; kill < 60; ++kill) ASSERT_TRUE(saveAndKill(1, std::chrono::microseconds(delay(random))));
     Preferences::save();
-    EXPECT_EQ(data.names(), (std::vector<std::string>{"preferences.json", "saveData.json"}));
+    EXPECT_EQ(namesStarting(data, ".preferences.json.tmp-"), std::vector<std::string>{});
 }
 
 }  // namespace
