@@ -18,23 +18,34 @@ cd "$ROOT"
 if [ -z "${TMPDIR:-}" ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-failed=()
-for name in "${TARGETS[@]}"; do
-  work="build/fuzz/corpus/$name"
-  crashes="build/fuzz/crashes/$name"
+# One target's run; its verdict goes to build/fuzz/NAME.result.
+fuzz_one() {
+  local name=$1 work="build/fuzz/corpus/$1" crashes="build/fuzz/crashes/$1" log="build/fuzz/$1.log"
   mkdir -p "$work" "$crashes"
-  dict=()
+  local dict=()
   if [ -f "tests/fuzz/$name.dict" ]; then dict=(-dict="tests/fuzz/$name.dict"); fi
-  log="build/fuzz/$name.log"
-  echo "== fuzz $name: ${SECONDS_EACH}s =="
   if build/fuzz/tests/fuzz/fuzz_"$name" -max_total_time="$SECONDS_EACH" -timeout=10 -print_final_stats=1 \
       -artifact_prefix="$crashes/" "${dict[@]}" "$work" "tests/fuzz/corpus/$name" >"$log" 2>&1; then
-    grep -E '^stat::number_of_executed_units|^#[0-9]+.*DONE' "$log" | tail -2 || true
+    echo "fuzz $name: $(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}') runs in ${SECONDS_EACH}s, no fault" \
+      >"build/fuzz/$name.result"
   else
-    echo "fuzz $name FAILED (log: $log; inputs in $crashes/):"
-    grep -E 'ERROR|runtime error|fuzz check failed|Test unit written' "$log" | head -5 || true
-    failed+=("$name")
+    { echo "fuzz $name FAILED (log: $log; inputs in $crashes/):"
+      grep -E 'ERROR|runtime error|fuzz check failed|Test unit written' "$log" | head -5; } >"build/fuzz/$name.result"
   fi
+}
+# ZAV_FUZZ_JOBS targets at a time (default 1; each target is one process on one core).
+JOBS="${ZAV_FUZZ_JOBS:-1}"
+for name in "${TARGETS[@]}"; do
+  rm -f "build/fuzz/$name.result"
+  while (($(jobs -rp | wc -l) >= JOBS)); do wait -n || true; done
+  echo "== fuzz $name: ${SECONDS_EACH}s =="
+  fuzz_one "$name" &
+done
+wait
+failed=()
+for name in "${TARGETS[@]}"; do
+  cat "build/fuzz/$name.result"
+  grep -q FAILED "build/fuzz/$name.result" && failed+=("$name")
 done
 if ((${#failed[@]})); then
   echo "fuzzing found faults in: ${failed[*]}"

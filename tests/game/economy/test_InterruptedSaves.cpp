@@ -75,6 +75,26 @@ protected:
         auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
         return static_cast<int>(std::max<long>(us.count(), 50));
     }
+
+    // The names in the data folder that start with `prefix`.
+    static std::vector<std::string> namesStarting(const TempFolder& folder, const std::string& prefix) {
+        std::vector<std::string> out;
+        for (auto& n : folder.names())
+            if (n.starts_with(prefix)) out.push_back(n);
+        return out;
+    }
+
+    // Kills saving children until one leaves a temporary file starting with `prefix` behind.
+    // (Each child's own saves clear what earlier children left, so it is the last kill's.)
+    static bool killUntilLeftover(const TempFolder& folder, const std::string& prefix, int round) {
+        std::mt19937 random(7);
+        std::uniform_int_distribution<int> delay(0, 4 * round);
+        for (int kill = 0; kill < 400; ++kill) {
+            if (!saveAndKill(1, std::chrono::microseconds(delay(random)))) return false;
+            if (!namesStarting(folder, prefix).empty()) return true;
+        }
+        return false;
+    }
 };
 
 TEST_F(InterruptedSaves, EveryKillLeavesBothFilesWholeAndReadable) {
@@ -98,14 +118,19 @@ TEST_F(InterruptedSaves, EveryKillLeavesBothFilesWholeAndReadable) {
     EXPECT_GT(advanced, 20);
 }
 
-// Enabled when the writer removes the temporary files a killed save leaves beside its file.
-TEST_F(InterruptedSaves, DISABLED_TheNextSaveLeavesNoTemporaryFile) {
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int> delay(0, 4 * roundTime());
-    for (int kill = 0; kill < 50; ++kill) ASSERT_TRUE(saveAndKill(1, std::chrono::microseconds(delay(random))));
+// A kill between creating the temporary file and renaming it leaves the temporary behind;
+// the next save clears it.
+TEST_F(InterruptedSaves, TheNextSaveLeavesNoTemporaryFile) {
+    ASSERT_TRUE(killUntilLeftover(data, ".saveData.json.tmp-", roundTime()));
     store(record(1));
+    EXPECT_EQ(namesStarting(data, ".saveData.json.tmp-"), std::vector<std::string>{});
+}
+
+// Enabled when the preferences store also removes the temporary files of a killed write.
+TEST_F(InterruptedSaves, DISABLED_TheNextPreferencesSaveLeavesNoTemporaryFile) {
+    ASSERT_TRUE(killUntilLeftover(data, ".preferences.json.tmp-", roundTime()));
     Preferences::save();
-    EXPECT_EQ(data.names(), (std::vector<std::string>{"preferences.json", "saveData.json"}));
+    EXPECT_EQ(namesStarting(data, ".preferences.json.tmp-"), std::vector<std::string>{});
 }
 
 }  // namespace
