@@ -2,9 +2,13 @@
 // wheels) among 200 static boxes, straight on the backend and through the
 // components of a World (which adds keeping transforms and fields in step).
 // "allocs/step" counts operator new; "solver allocs/step" the solver's heap use.
+// BM_BulletFloorBikeAmongBoxes is the same world in a bare solver: the floor of the two above.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "bench/AllocCounter.h"
+#include "bench/BareBullet.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -67,6 +71,27 @@ void BM_PhysicsStepBikeAmongBoxes(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsStepBikeAmongBoxes);
 
+void BM_BulletFloorBikeAmongBoxes(benchmark::State& state) {
+    bench::BareBullet w;
+    w.fixed(w.shape<btBoxShape>(btVector3(100, 0.5f, 100)), btTransform(btQuaternion::getIdentity(), {0, -0.5f, 0}));
+    btBoxShape* unit = w.shape<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
+    for (int i = 0; i < 200; ++i) {
+        Vec3 p = boxPlace(i);
+        w.fixed(unit, btTransform(btQuaternion::getIdentity(), {p.x, p.y, p.z}));
+    }
+    btRigidBody* frame = w.moving(w.compound(w.shape<btBoxShape>(btVector3(0.2f, 0.2f, 0.8f))), 150, {0, 0.75f, 0});
+    btCollisionShape* tyre = w.compound(w.shape<btSphereShape>(0.35f));
+    for (int i = 0; i < 3; ++i) {
+        Vec3 p = wheelPlace(i);
+        w.wheelJoint(*w.moving(tyre, 1, {p.x, p.y, p.z}), *frame);
+    }
+    for (int i = 0; i < 100; ++i) w.step(kStep);
+    Counters c;
+    for (auto _ : state) w.step(kStep);
+    c.report(state);
+}
+BENCHMARK(BM_BulletFloorBikeAmongBoxes);
+
 void BM_PhysicsSceneStepBikeAmongBoxes(benchmark::State& state) {
     World world;
     world.time().fixedDelta = kStep;
@@ -97,6 +122,32 @@ void BM_PhysicsSceneStepBikeAmongBoxes(benchmark::State& state) {
     c.report(state);
 }
 BENCHMARK(BM_PhysicsSceneStepBikeAmongBoxes);
+
+// 200 crates at rest on the ground, left alone (they sleep: arg 0) or nudged every step by
+// a force too small to move them (they stay awake: arg 1).
+void BM_PhysicsStepCratesAtRest(benchmark::State& state) {
+    PhysicsWorld w;
+    w.createCollider({}, {BoxShape{{200, 1, 200}}, Pose{{0, -0.5f, 0}}});
+    std::vector<BodyId> crates;
+    for (int i = 0; i < 200; ++i) {
+        BodyDesc d;
+        d.pose.position = boxPlace(i);
+        crates.push_back(w.createBody(d));
+        w.createCollider(crates.back(), {BoxShape{}});
+    }
+    const bool nudged = state.range(0) != 0;
+    auto step = [&] {
+        if (nudged)
+            for (BodyId b : crates) w.addForce(b, {0, 0, 1e-4f});
+        w.step(kStep);
+        w.clearEvents();
+    };
+    for (int i = 0; i < 300; ++i) step();
+    Counters c;
+    for (auto _ : state) step();
+    c.report(state);
+}
+BENCHMARK(BM_PhysicsStepCratesAtRest)->Arg(0)->Arg(1);
 
 // The steady-state allocation check: a three-wheeled frame rolls back and forth
 // through a trigger zone past rows of boxes, moving its centre of mass and

@@ -22,8 +22,7 @@ void PhysicsWorld::Impl::applyJointFrames(JointRec& j) {
 }
 
 void PhysicsWorld::Impl::refreshJointFrames(int bodySlot) {
-    for (auto& j : joints)
-        if (j->alive && (j->owner == bodySlot || j->connected == bodySlot)) applyJointFrames(*j);
+    for (uint32_t s : bodies[bodySlot]->joints) applyJointFrames(*joints[s]);
 }
 
 JointRec& PhysicsWorld::Impl::newJoint(JointKind kind, BodyRec& owner, BodyRec& connected, Vec3 anchor,
@@ -33,6 +32,10 @@ JointRec& PhysicsWorld::Impl::newJoint(JointKind kind, BodyRec& owner, BodyRec& 
     j.owner = int(owner.slot);
     j.connected = int(connected.slot);
     j.anchor = anchor;
+    owner.joints.push_back(slot);
+    connected.joints.push_back(slot);
+    wake(owner);
+    wake(connected);
     j.frameOwner = {anchor};
     Pose a = visiblePose(owner), b = visiblePose(connected);
     j.frameConnected.position = toVec((bt(b).inverse() * bt(a) * offset(anchor)).getOrigin());
@@ -81,6 +84,11 @@ void PhysicsWorld::destroyJoint(JointId id) {
     JointRec* j = m.joint(id);
     if (!j) return;
     m.world->removeConstraint(j->constraint.get());
+    for (int slot : {j->owner, j->connected}) {
+        auto& own = m.bodies[slot]->joints;
+        own.erase(std::find(own.begin(), own.end(), id.index));
+        m.wake(*m.bodies[slot]);
+    }
     j->constraint.reset();
     j->alive = false;
     m.freeJoints.push_back(id.index);

@@ -22,14 +22,17 @@ bool plainName(std::string_view name) {
     return true;
 }
 
+std::string_view rule() {
+    return "must be a relative name inside the content folder, of letters, digits, spaces, '_', '-', '.' and '/' (no \"..\" part)";
+}
+
 std::string refusal(std::string_view name, std::string_view what) {
     std::string shown;
     for (char c : name) {
         if (c == '\0') shown += "\\0";
         else shown += c;
     }
-    return std::string(what) + " name \"" + shown +
-           "\" must be a relative name inside the content folder, of letters, digits, spaces, '_', '-', '.' and '/' (no \"..\" part)";
+    return std::string(what) + " name \"" + shown + "\" " + std::string(rule());
 }
 
 std::filesystem::path resolve(const std::filesystem::path& folder, std::string_view name, std::string_view what) {

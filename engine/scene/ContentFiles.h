@@ -28,6 +28,8 @@ std::filesystem::path resolve(const std::filesystem::path& folder, std::string_v
 enum class Kind { File, Picture };
 std::filesystem::path find(const std::filesystem::path& folder, std::string_view name, std::string_view what, Kind kind = Kind::File);
 
+// The rule, for messages: "must be a relative name inside the content folder, ...".
+std::string_view rule();
 // The reason a name is refused, for messages: `clip "../x.wav" must be a relative name ...`.
 std::string refusal(std::string_view name, std::string_view what);
 

@@ -8,6 +8,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/io/Files.h"
+#include "engine/scene/ContentFiles.h"
 
 namespace zav {
 
@@ -93,7 +94,11 @@ Project Project::fromJson(const Json& j, const std::filesystem::path& folder, st
         std::string f = text(member(e, "file", label, at), label, at + "/file");
         if (s.name.empty()) fail(label, at + "/name", "a scene needs a name");
         if (p.sceneIndex(s.name) >= 0) fail(label, at + "/name", "the scene \"" + s.name + "\" is listed twice");
-        s.file = folder / f;
+        try {
+            s.file = content::resolve(folder, f, "scene file");
+        } catch (const content::NameError& e) {
+            fail(label, at + "/file", e.what());
+        }
         p.scenes.push_back(std::move(s));
     }
 
