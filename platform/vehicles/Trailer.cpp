@@ -14,6 +14,18 @@ void Trailer::onEnabled() {
     if (coupleWhenActivated && truck) attach(true);
 }
 
+// A trailer written before its truck in the scene file is enabled before the truck is:
+// it couples once everything has been created.
+void Trailer::onStarted() {
+    if (coupled || !coupleWhenActivated) return;
+    if (!truck) truck = world().findFirst<TruckController>();
+    if (!truck) {
+        log::error("Trailer " + object().name + ": no active TruckController to couple to.");
+        return;
+    }
+    attach(true);
+}
+
 void Trailer::onDisabled() {
     // The joint would otherwise come back from the poses of whenever the trailer is shown again.
     if (auto* joint = object().getComponent<BallJoint>()) joint->setEnabled(false);
@@ -38,7 +50,10 @@ bool Trailer::attach(bool lineUp) {
     Vec3 pin = transform().transformPoint(kingpin);
     if (!lineUp && distance(hitch, pin) > couplingReach) return false;
     // The kingpin goes onto the hitch, so the joint holds them together from its first step.
-    transform().setPosition(transform().position() + (hitch - pin));
+    // Both bodies are placed at once: the joint is made from where the bodies stand, and a
+    // transform moved by code reaches its body only later in the step.
+    own->moveTo(transform().position() + (hitch - pin), transform().rotation());
+    truckBody->moveTo(tt.position(), tt.rotation());
     own->setVelocity(truckBody->velocity());
     own->setAngularVelocity(truckBody->angularVelocity());
     BallJoint* joint = object().getComponent<BallJoint>();

@@ -39,6 +39,7 @@ public:
     void Uncouple();
 
     void onEnabled() override;
+    void onStarted() override;
     void onDisabled() override;
     void onPhysicsStep() override;
     void onUpdate() override;

@@ -209,3 +209,59 @@ TEST_F(DrivingSceneTest, TheVehicleCameraFollowsThePlayersVehicleBehindOrFromThe
     EXPECT_EQ(camera.mode, 0);
     EXPECT_NEAR(truck.transform().inverseTransformPoint(cam.position()).z, -camera.distance, 0.5f);
 }
+
+// The coupling rules on bare bodies without gravity: written before its truck it still
+// couples; Couple needs the hitch within reach; Uncouple twice changes nothing more; shown
+// again after being hidden, it lines up behind the truck wherever the truck went.
+TEST(TrailerCoupling, CouplesWithinReachUncouplesOnceAndLinesUpWhenShownAgain) {
+    LogCapture log;
+    World w;
+    auto body = [&](const char* name, Vec3 at) -> SceneObject& {
+        SceneObject& o = w.createObject(name);
+        o.transform().setPosition(at);
+        o.addComponent<RigidBody>().gravityOn = false;
+        o.addComponent<BoxCollider>().size = {2, 1, 4};
+        return o;
+    };
+    SceneObject& t = body("Carreta", {0, 0, -7});
+    auto& trailer = t.addComponent<Trailer>();
+    trailer.kingpin = {0, 0.5f, 2.5f};
+    SceneObject& k = body("Caminhao", {0, 0, 0});
+    auto& truck = k.addComponent<TruckController>();
+    truck.hitchPoint = {0, 0.5f, -2.5f};
+    w.step(1.0f / 60);
+    ASSERT_TRUE(trailer.coupled) << "written before the truck, it couples at start";
+    auto pinGap = [&] { return distance(t.transform().transformPoint(trailer.kingpin), k.transform().transformPoint(truck.hitchPoint)); };
+    EXPECT_LT(pinGap(), 1e-4f);
+    k.getComponent<RigidBody>()->setVelocity({0, 0, 3});
+    for (int i = 0; i < 60; ++i) w.step(1.0f / 60);
+    EXPECT_LT(pinGap(), 0.02f) << "towed";
+    EXPECT_GT(t.transform().position().z, -3.5f);
+
+    trailer.Uncouple();
+    trailer.Uncouple();
+    EXPECT_FALSE(trailer.coupled);
+    EXPECT_EQ(log.texts(), std::vector<std::string>{"Carreta desengatada."}) << "the second call says nothing";
+    t.getComponent<RigidBody>()->setVelocity({});
+    for (int i = 0; i < 30; ++i) w.step(1.0f / 60);
+    EXPECT_GT(pinGap(), 0.5f) << "the truck went on alone";
+
+    k.getComponent<RigidBody>()->setVelocity({});
+    t.transform().setPosition(t.transform().position() + Vec3(0, 0, 40));  // far from the hitch
+    trailer.Couple();
+    EXPECT_FALSE(trailer.coupled) << "out of reach";
+    t.transform().setPosition(t.transform().position() - Vec3(0, 0, 40.5f));  // half a unit behind
+    trailer.Couple();
+    EXPECT_TRUE(trailer.coupled) << "within reach";
+    w.step(1.0f / 60);
+    EXPECT_LT(pinGap(), 1e-3f);
+    trailer.Uncouple();
+
+    t.setActive(false);
+    k.transform().setPositionAndRotation({20, 0, 20}, Quat::euler(0, 90, 0));
+    t.setActive(true);
+    w.step(1.0f / 60);
+    EXPECT_TRUE(trailer.coupled);
+    EXPECT_LT(pinGap(), 1e-3f);
+    EXPECT_NEAR(angle(t.transform().rotation(), k.transform().rotation()), 0, 0.01f) << "lined up behind it";
+}
