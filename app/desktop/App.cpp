@@ -128,6 +128,7 @@ bool App::frame() {
     pollEvents();
     input_.finishFrame(kFrameDelta);
     input_.applyPointerState(world_->input(), layout_, window_->height());
+    world_->input().setScreenSize({static_cast<float>(window_->width()), static_cast<float>(window_->height())});
 
     PhysicsHooks* physics = world_->physics();
     if (physics && physics != physicsTimer_.get()) {
