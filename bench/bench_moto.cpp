@@ -9,7 +9,12 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/Project.h"
 #include "engine/scene/SceneLoader.h"
+#include "game/moto/CharacterMotoSelect.h"
+#include "game/moto/EnterExit.h"
 #include "game/moto/MotoController.h"
+#include "game/moto/MotoSound.h"
+#include "game/moto/RevLimiter.h"
+#include "game/moto/WheelieTimer.h"
 
 namespace {
 
@@ -90,5 +95,50 @@ void BM_BikeControllerFrame(benchmark::State& state) {
     state.counters["allocs/frame"] = double(bench::allocations.load() - before) / double(state.iterations());
 }
 BENCHMARK(BM_BikeControllerFrame);
+
+// The riding feel's frame on the city's chosen bike: the engine sound on a revved wheelie, the
+// wheelie stopwatch running and the limiter held (its sound and the engine's glow). The
+// controller's flags are set by hand, so every branch that runs while riding is measured.
+void BM_RidingFeelFrame(benchmark::State& state) {
+    Log::clearSinks();
+    World world;
+    Project project = Project::load(ZAV_SOURCE_DIR "/content/project.json");
+    loadScene(world, ZAV_SOURCE_DIR "/content/scenes/city.json", &project);
+    world.step(1.0f / 60);
+    world.findFirst<CharacterMotoSelect>()->SelectCharacter();
+    world.findFirst<CharacterMotoSelect>()->SelectBike();
+    world.step(1.0f / 60);
+    world.findFirst<EnterExit>()->ToggleEnterExit();
+    for (int i = 0; i < 30; ++i) world.step(1.0f / 60);
+    auto* sound = world.findFirst<MotoSound>();
+    auto* timer = world.findFirst<WheelieTimer>();
+    auto* engine = world.findFirst<ExplosionEffect>();
+    auto* limiter = world.findFirst<CorteController>();
+    auto* moto = world.findFirst<MotoController>();
+    if (!sound || !timer || !engine || !limiter || !moto) {
+        state.SkipWithError("the city's bike lacks its riding feel");
+        return;
+    }
+    engine->holdTime = 1e9f;
+    world.findFirst<ButtonCorte>()->ButtonDown();
+    world.input().setKey("W", true);
+    moto->isOnWheelie = true;
+    world.time().frameDelta = 1.0f / 60;
+    for (int i = 0; i < 120; ++i) {  // the labels' texts have their room, the loop clip plays
+        sound->onUpdate();
+        timer->onUpdate();
+        engine->onUpdate();
+        limiter->onUpdate();
+    }
+    uint64_t before = bench::allocations.load();
+    for (auto _ : state) {
+        sound->onUpdate();
+        timer->onUpdate();
+        engine->onUpdate();
+        limiter->onUpdate();
+    }
+    state.counters["allocs/frame"] = double(bench::allocations.load() - before) / double(state.iterations());
+}
+BENCHMARK(BM_RidingFeelFrame);
 
 }  // namespace
