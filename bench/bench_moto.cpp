@@ -12,6 +12,7 @@
 #include "game/moto/CharacterMotoSelect.h"
 #include "game/moto/EnterExit.h"
 #include "game/moto/MotoController.h"
+#include "game/moto/MotoProceduralIKHandler.h"
 #include "game/moto/MotoSound.h"
 #include "game/moto/RevLimiter.h"
 #include "game/moto/WheelieTimer.h"
@@ -97,7 +98,8 @@ void BM_BikeControllerFrame(benchmark::State& state) {
 BENCHMARK(BM_BikeControllerFrame);
 
 // The riding feel's frame on the city's chosen bike: the engine sound on a revved wheelie, the
-// wheelie stopwatch running and the limiter held (its sound and the engine's glow). The
+// wheelie stopwatch running, the limiter held (its sound and the engine's glow) and the rider's
+// posture with the throttle twisted. The
 // controller's flags are set by hand, so every branch that runs while riding is measured.
 void BM_RidingFeelFrame(benchmark::State& state) {
     Log::clearSinks();
@@ -115,7 +117,8 @@ void BM_RidingFeelFrame(benchmark::State& state) {
     auto* engine = world.findFirst<ExplosionEffect>();
     auto* limiter = world.findFirst<CorteController>();
     auto* moto = world.findFirst<MotoController>();
-    if (!sound || !timer || !engine || !limiter || !moto) {
+    auto* posture = world.findFirst<MotoProceduralIKHandler>();
+    if (!sound || !timer || !engine || !limiter || !moto || !posture) {
         state.SkipWithError("the city's bike lacks its riding feel");
         return;
     }
@@ -129,6 +132,7 @@ void BM_RidingFeelFrame(benchmark::State& state) {
         timer->onUpdate();
         engine->onUpdate();
         limiter->onUpdate();
+        posture->onUpdate();
     }
     uint64_t before = bench::allocations.load();
     for (auto _ : state) {
@@ -136,6 +140,7 @@ void BM_RidingFeelFrame(benchmark::State& state) {
         timer->onUpdate();
         engine->onUpdate();
         limiter->onUpdate();
+        posture->onUpdate();
     }
     state.counters["allocs/frame"] = double(bench::allocations.load() - before) / double(state.iterations());
 }
