@@ -1,9 +1,11 @@
 // The bike on the track: one fixed step of the whole scene with the bike riding
 // (controller, physics and reports), and the controller's own work in one step
-// with the physics step left out. "allocs/step" counts operator new.
+// with the physics step left out. "allocs/step" counts operator new. BM_BulletFloorTrack is the
+// track's bodies, shapes and joints in a bare solver, driven alike: the floor of the first.
 #include <benchmark/benchmark.h>
 
 #include "bench/AllocCounter.h"
+#include "bench/BareBullet.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/physics/RigidBody.h"
@@ -75,6 +77,62 @@ void BM_PhysicsStepTrack(benchmark::State& state) {
     state.counters["allocs/step"] = double(allocs) / double(state.iterations());
 }
 BENCHMARK(BM_PhysicsStepTrack);
+
+// The track as the scene builds it: the ground, ramp and wall; the bike's body (its box about
+// its centre of mass) on two wheels, and its two trigger spheres following it. The rear wheel
+// and the body are driven as full throttle in a low gear drives them.
+void BM_BulletFloorTrack(benchmark::State& state) {
+    bench::BareBullet w;
+    auto at = [](btVector3 p, float pitch = 0, float yaw = 0) {
+        return btTransform(btQuaternion(yaw * SIMD_RADS_PER_DEG, pitch * SIMD_RADS_PER_DEG, 0), p);
+    };
+    w.fixed(w.shape<btBoxShape>(btVector3(200, 0.5f, 200)), at({0, -0.5f, 0}));
+    w.fixed(w.shape<btBoxShape>(btVector3(6, 0.2f, 6)), at({66, 1.36f, 146}, -15, 72));
+    w.fixed(w.shape<btBoxShape>(btVector3(0.5f, 2, 30)), at({-30, 2, 0}));
+    const btVector3 origin(0, 0, -150), com(0, 0.75f, 0.3f);
+    btRigidBody* body = w.moving(w.compound(w.shape<btBoxShape>(btVector3(0.2f, 0.3f, 0.8f))), 150, origin + com);
+    btCollisionShape* tyre = w.compound(w.shape<btSphereShape>(0.33f));
+    btRigidBody* front = w.moving(tyre, 12, origin + btVector3(0, 0.33f, 1.0f));
+    btRigidBody* rear = w.moving(tyre, 12, origin + btVector3(0, 0.33f, -0.4f));
+    w.wheelJoint(*front, *body);
+    w.wheelJoint(*rear, *body);
+    btSphereShape* tip = w.shape<btSphereShape>(0.1f);
+    const btVector3 tail(0, 0.2f, -0.8f), nose(0, 0.08f, 1.25f);
+    btRigidBody* triggers[] = {w.follower(tip, at(origin + tail)), w.follower(tip, at(origin + nose))};
+    const btVector3 offsets[] = {tail - com, nose - com};
+    std::vector<std::pair<btRigidBody*, btTransform>> start;
+    for (btRigidBody* b : {body, front, rear}) start.emplace_back(b, b->getWorldTransform());
+    int steps = 0;
+    auto step = [&] {
+        const btMatrix3x3& r = body->getWorldTransform().getBasis();
+        rear->applyTorque(r * btVector3(80, 0, 0));
+        body->applyCentralForce(r * btVector3(0, 0, 1150));
+        w.step(kStep);
+        for (int i = 0; i < 2; ++i) {
+            btTransform t(body->getWorldTransform().getRotation(), body->getWorldTransform() * offsets[i]);
+            triggers[i]->setWorldTransform(t);
+            w.world.updateSingleAabb(triggers[i]);
+        }
+    };
+    auto backToStart = [&] {
+        for (auto& [b, t] : start) {
+            b->setCenterOfMassTransform(t);
+            b->setLinearVelocity({0, 0, 0});
+            b->setAngularVelocity({0, 0, 0});
+        }
+    };
+    for (int i = 0; i < 50; ++i) step();
+    for (auto _ : state) {
+        step();
+        if (++steps % Track::kLap == 0) {
+            state.PauseTiming();
+            backToStart();
+            step();
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_BulletFloorTrack);
 
 // The controller's physics-step work alone: its forces, probes and settings reach the backend
 // but the backend never steps, so the bike stays where the warm-up left it.

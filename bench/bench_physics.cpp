@@ -2,9 +2,11 @@
 // wheels) among 200 static boxes, straight on the backend and through the
 // components of a World (which adds keeping transforms and fields in step).
 // "allocs/step" counts operator new; "solver allocs/step" the solver's heap use.
+// BM_BulletFloorBikeAmongBoxes is the same world in a bare solver: the floor of the two above.
 #include <benchmark/benchmark.h>
 
 #include "bench/AllocCounter.h"
+#include "bench/BareBullet.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -66,6 +68,27 @@ void BM_PhysicsStepBikeAmongBoxes(benchmark::State& state) {
     c.report(state);
 }
 BENCHMARK(BM_PhysicsStepBikeAmongBoxes);
+
+void BM_BulletFloorBikeAmongBoxes(benchmark::State& state) {
+    bench::BareBullet w;
+    w.fixed(w.shape<btBoxShape>(btVector3(100, 0.5f, 100)), btTransform(btQuaternion::getIdentity(), {0, -0.5f, 0}));
+    btBoxShape* unit = w.shape<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
+    for (int i = 0; i < 200; ++i) {
+        Vec3 p = boxPlace(i);
+        w.fixed(unit, btTransform(btQuaternion::getIdentity(), {p.x, p.y, p.z}));
+    }
+    btRigidBody* frame = w.moving(w.compound(w.shape<btBoxShape>(btVector3(0.2f, 0.2f, 0.8f))), 150, {0, 0.75f, 0});
+    btCollisionShape* tyre = w.compound(w.shape<btSphereShape>(0.35f));
+    for (int i = 0; i < 3; ++i) {
+        Vec3 p = wheelPlace(i);
+        w.wheelJoint(*w.moving(tyre, 1, {p.x, p.y, p.z}), *frame);
+    }
+    for (int i = 0; i < 100; ++i) w.step(kStep);
+    Counters c;
+    for (auto _ : state) w.step(kStep);
+    c.report(state);
+}
+BENCHMARK(BM_BulletFloorBikeAmongBoxes);
 
 void BM_PhysicsSceneStepBikeAmongBoxes(benchmark::State& state) {
     World world;

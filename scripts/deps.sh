@@ -8,6 +8,7 @@ PACKAGES=(
   libmpg123-dev libsndfile1-dev
   sox lame flac vorbis-tools
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
   libsdl2-dev libepoxy-dev libimgui-dev libstb-dev fonts-dejavu-core
   libfreetype-dev libgl1-mesa-dri libegl-mesa0
 )

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Synthesises the game's bundled sound clips into content/audio/ (16-bit mono WAV).
 
-    scripts/make_audio.py            writes motor_loop.wav, batida.wav, buzina.wav, compra.wav,
+    scripts/make_audio.py            writes motor_loop.wav, batida.wav, buzina.wav, compra.wav, queda.wav,
                                      motor_revup.wav, motor_corte.wav, motor_fechamento.wav, explosao.wav
 
 Nothing is downloaded: every clip is made from sine waves and seeded noise, so that
@@ -57,6 +57,29 @@ def crash(seconds=1.2):
         env = math.exp(-t * 4.0)
         metal = math.sin(2 * math.pi * 1830 * t) * math.exp(-t * 9) * 0.3
         out.append((0.6 * noise * math.exp(-t * 7) + 1.6 * low + metal) * env)
+    return out
+
+
+def fall(seconds=1.2):
+    # The rider thrown onto the asphalt: a body's thump, the skid of cloth and plastic
+    # along the road fading out, and two small knocks of the helmet as it rolls.
+    rnd = random.Random(11)
+    n = int(RATE * seconds)
+    out, low, band, prev = [], 0.0, 0.0, 0.0
+    for i in range(n):
+        t = i / RATE
+        noise = rnd.uniform(-1, 1)
+        low += (noise - low) * 0.03
+        band += (noise - band) * 0.35  # a rough scrape: noise without its top
+        scrape = band - prev * 0.9
+        prev = band
+        thump = (math.sin(2 * math.pi * 68 * t) * 1.2 + low * 2.5) * math.exp(-t * 14)
+        skid = scrape * min(1.0, t / 0.06) * math.exp(-t * 2.6) * (0.7 + 0.3 * math.sin(2 * math.pi * 9 * t))
+        knocks = 0.0
+        for at, f in ((0.34, 610.0), (0.58, 540.0)):
+            if t >= at:
+                knocks += math.sin(2 * math.pi * f * (t - at)) * math.exp(-(t - at) * 30) * 0.5
+        out.append(thump + 0.5 * skid + knocks)
     return out
 
 
@@ -144,6 +167,7 @@ if __name__ == "__main__":
     write("batida.wav", crash())
     write("buzina.wav", horn())
     write("compra.wav", coin())
+    write("queda.wav", fall())
     write("motor_revup.wav", rev_up())
     write("motor_corte.wav", limiter())
     write("motor_fechamento.wav", closing())

@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/cli/Check.h"
 #include "app/cli/Play.h"
 #include "app/cli/Runner.h"
 #include "engine/core/Application.h"
@@ -80,6 +81,17 @@ void listTypes() {
     for (const OperationInfo& o : Registry::commonOperations()) writeLine("  " + o.name + "(" + o.argType + ")");
 }
 
+// The options `zav run` and `zav play` share, straight into the run's options.
+void addRunOptions(CLI::App& command, RunOptions& o, const std::string& defaultLength) {
+    command.add_option("--script", o.script, "Commands to feed the run");
+    command.add_option("--seconds", o.seconds, "Length of the run in seconds " + defaultLength);
+    command.add_option("--frames", o.frames, "Length of the run in frames");
+    command.add_option("--dt", o.dt, "Frame delta in seconds (default 1/60 headless, the real time of each frame in a window)");
+    command.add_option("--fixed-dt", o.fixedDt, "Physics step in seconds (default 0.02)");
+    command.add_option("--data-dir", o.dataDir, "The persistent data folder");
+    command.add_option("--seed", o.seed, "Seed of the random generator");
+}
+
 DesktopPlayer& playerHook() {
     static DesktopPlayer player = nullptr;
     return player;
@@ -100,42 +112,26 @@ int main(int argc, char** argv) {
     CLI::App app{"zav: the open-city game and its tools"};
     app.require_subcommand(1);
 
-    // zav run SCENE.json
+    // zav run SCENE.json and zav play: one set of options, filled in place.
+    RunOptions runOptions, playOptions;
     auto* run = app.add_subcommand("run", "Run one scene headless and deterministically");
-    std::string runScenePath, runScript, runDataDir;
-    double runSeconds = 0;
-    int64_t runFrames = 0;
-    float runDt = 1.0f / 60.0f, runFixedDt = 0.02f;
-    uint64_t runSeed = 1;
-    run->add_option("scene", runScenePath, "The scene file (JSON)")->required();
-    auto* runScriptOpt = run->add_option("--script", runScript, "Commands to feed the run");
-    auto* runSecondsOpt = run->add_option("--seconds", runSeconds, "Length of the run in seconds of frames (default 10)");
-    auto* runFramesOpt = run->add_option("--frames", runFrames, "Length of the run in frames");
-    run->add_option("--dt", runDt, "Frame delta in seconds (default 1/60)");
-    run->add_option("--fixed-dt", runFixedDt, "Physics step in seconds (default 0.02)");
-    auto* runDataOpt = run->add_option("--data-dir", runDataDir, "The persistent data folder");
-    run->add_option("--seed", runSeed, "Seed of the random generator");
+    run->add_option("scene", runOptions.scene, "The scene file (JSON)")->required();
+    addRunOptions(*run, runOptions, "(default 10, or up to the script's last line)");
 
-    // zav play
     auto* play = app.add_subcommand("play", "Play the bundled game (headless without a display)");
-    bool playHeadless = false;
-    double playSeconds = 30;
-    std::string playScript, playDataDir, playScreenshot;
-    uint64_t playSeed = 1;
-    play->add_flag("--headless", playHeadless, "Run without a window");
-    auto* playSecondsOpt = play->add_option("--seconds", playSeconds, "Length of the run (default 30; a window plays until closed)");
-    int64_t playFrames = 0;
-    auto* playFramesOpt = play->add_option("--frames", playFrames, "Length of the run in frames")->check(CLI::PositiveNumber);
-    playSecondsOpt->excludes(playFramesOpt);
-    std::string playRecord, playWindow;
-    bool playFullscreen = false;
-    auto* playRecordOpt = play->add_option("--record", playRecord, "Desktop: write what the player did as a script file");
+    playOptions.defaultSeconds = 30;
+    playOptions.summary = true;
+    addRunOptions(*play, playOptions, "(default 30; a window plays until closed)");
+    std::string playWindow;
+    play->add_flag("--headless", playOptions.headless, "Run without a window");
+    play->add_option("--record", playOptions.record, "Desktop: write what the player did as a script file");
     auto* playWindowOpt = play->add_option("--window", playWindow, "Desktop: window size WxH (default 1280x720)");
-    play->add_flag("--fullscreen", playFullscreen, "Desktop: start in full screen");
-    auto* playScriptOpt = play->add_option("--script", playScript, "Commands to feed the run (default content/scripts/demo.txt)");
-    auto* playDataOpt = play->add_option("--data-dir", playDataDir, "The persistent data folder");
-    play->add_option("--seed", playSeed, "Seed of the random generator");
-    auto* playShotOpt = play->add_option("--screenshot", playScreenshot, "Desktop: save a picture after the run");
+    play->add_flag("--fullscreen", playOptions.fullscreen, "Desktop: start in full screen");
+    play->add_option("--screenshot", playOptions.screenshot, "Desktop: save a picture after the run");
+
+    // zav check [SCENE...]
+    std::vector<std::string> checkScenes;
+    auto* check = addCheckCommand(app, checkScenes);
 
     // zav types
     auto* types = app.add_subcommand("types", "List every registered component and record type");
@@ -153,8 +149,8 @@ int main(int argc, char** argv) {
 
     if (argc > 1 && argv[1][0] != '-') {
         std::string_view command = argv[1];
-        if (command != "run" && command != "play" && command != "types" && command != "save")
-            return fail("unknown command \"" + std::string(command) + "\" (run, play, types, save)");
+        if (command != "run" && command != "play" && command != "check" && command != "types" && command != "save")
+            return fail("unknown command \"" + std::string(command) + "\" (run, play, check, types, save)");
     }
     try {
         app.parse(argc, argv);
@@ -169,65 +165,40 @@ int main(int argc, char** argv) {
     }
 
     try {
+        if (*check) return checkContent(checkScenes, [](const fs::path* s) { return s ? findProjectFor(*s) : findBundledProject(); }, writeLine);
         if (*run) {
-            RunOptions o;
-            o.scene = runScenePath;
-            if (*runScriptOpt) o.script = runScript;
-            if (*runSecondsOpt) o.seconds = runSeconds;
-            if (*runFramesOpt) o.frames = runFrames;
-            o.dt = runDt;
-            o.fixedDt = runFixedDt;
-            if (*runDataOpt) o.dataDir = runDataDir;
-            o.seed = runSeed;
             std::optional<Project> project;
-            if (auto file = findProjectFor(o.scene)) project = Project::load(*file);
-            return runScene(o, project ? &*project : nullptr, writeLine);
+            if (auto file = findProjectFor(runOptions.scene)) project = Project::load(*file);
+            return runScene(runOptions, project ? &*project : nullptr, writeLine);
         }
 
         if (*play) {
+            RunOptions& o = playOptions;
+            if (std::string wrong = checkOptions(o); !wrong.empty()) return fail(wrong);
             auto file = findBundledProject();
             if (!file) return fail("cannot find the bundled game (content/project.json) above the program or the working directory");
             Project project = Project::load(*file);
             if (project.scenes.empty()) return fail(file->string() + ": the project lists no scenes");
-            PlayOptions p;
-            p.project = &project;
-            p.scene = project.scenes[0].file;
-            p.seconds = playSeconds;
-            p.secondsGiven = static_cast<bool>(*playSecondsOpt);
-            if (*playFramesOpt) p.frames = playFrames;
-            p.seed = playSeed;
-            if (*playDataOpt) p.dataDir = playDataDir;
-            if (*playShotOpt) p.screenshot = playScreenshot;
-            if (*playRecordOpt) p.record = playRecord;
-            p.fullscreen = playFullscreen;
+            o.scene = project.scenes[0].file;
             if (*playWindowOpt) {
                 int w = 0, h = 0;
                 char x = 0, extra = 0;
                 if (std::sscanf(playWindow.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w < 64 ||
                     h < 64 || w > 16384 || h > 16384)
                     return fail("--window wants WIDTHxHEIGHT, as 1280x720 (64 to 16384 each), not \"" + playWindow + "\"");
-                p.windowWidth = w;
-                p.windowHeight = h;
+                o.windowWidth = w;
+                o.windowHeight = h;
             }
-            if (*playScriptOpt) p.script = playScript;
 
             DesktopPlayer desktop = desktopPlayer();
-            if (!playHeadless && desktop && displayAvailable()) return desktop(p);
+            if (!o.headless && desktop && displayAvailable()) return desktop(o, project);
             // Headless, the bundled demo plays the game's part of the player.
-            if (!p.script)
-                if (fs::path demo = project.folder / "scripts" / "demo.txt"; fs::exists(demo)) p.script = demo;
-            if (p.record) writeLine("warning: --record needs the desktop player: nothing is recorded");
+            if (!o.script)
+                if (fs::path demo = project.folder / "scripts" / "demo.txt"; fs::exists(demo)) o.script = demo;
+            if (o.record) writeLine("warning: --record needs the desktop player: nothing is recorded");
             writeLine(std::string("info: playing headless (") +
-                      (playHeadless ? "--headless" : !desktop ? "no desktop player in this build" : "no display") + ")");
-            if (p.screenshot) writeLine("warning: --screenshot needs the desktop player: no picture is saved");
-            RunOptions o;
-            o.scene = p.scene;
-            o.script = p.script;
-            if (p.frames) o.frames = p.frames;
-            else o.seconds = p.seconds;
-            o.dataDir = p.dataDir;
-            o.seed = p.seed;
-            o.summary = true;
+                      (o.headless ? "--headless" : !desktop ? "no desktop player in this build" : "no display") + ")");
+            if (o.screenshot) writeLine("warning: --screenshot needs the desktop player: no picture is saved");
             return runScene(o, &project, writeLine);
         }
 

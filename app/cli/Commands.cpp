@@ -49,8 +49,9 @@ void CommandRunner::run(const ScriptCommand& c, const std::string& where) {
         case CommandKind::Mouse: input.addMouseDelta(c.position); break;
         case CommandKind::TimeScale: world_.time().timeScale = c.value; break;
         case CommandKind::Quit:
+            // The run ends after this frame, and its end raises onQuit (World::end).
             quit_ = true;
-            world_.quit();
+            Application::quit();
             break;
         case CommandKind::Click: {
             SceneObject& o = object();
@@ -91,6 +92,11 @@ void CommandRunner::run(const ScriptCommand& c, const std::string& where) {
         }
         case CommandKind::Print:
         case CommandKind::PrintActive: prints_.push_back({c, where}); break;
+        case CommandKind::Screenshot:
+            if (!onScreenshot) fail(noScreenshotHeadless());
+            onScreenshot(c.path, where);
+            break;
+        case CommandKind::Delta: break;  // taken by the frame loop before the frame
     }
 }
 
@@ -117,6 +123,7 @@ void ScriptFeed::step(const World& world) {
     for (size_t i = 0; i < script_.lines.size(); ++i) {
         if (done_[i]) continue;
         const ScriptLine& l = script_.lines[i];
+        if (l.command.kind == CommandKind::Delta) continue;
         bool due = l.byFrame ? time.frameCount >= l.frame : time.time + 1e-7 >= l.seconds;
         if (!due) continue;
         done_[i] = true;
@@ -136,11 +143,22 @@ std::string formatSeconds(double t) {
 }
 }  // namespace
 
+std::string noScreenshotHeadless() { return "screenshot needs the desktop player: a headless run draws no picture"; }
+
 void beginRun(const std::optional<std::filesystem::path>& dataFolder) {
     if (dataFolder) Application::setDataFolder(*dataFolder);
     Application::resetQuit();
     Preferences::reload();
     SaveSystem::forgetSettings();
+}
+
+void writeChangedPreferences() {
+    if (!Preferences::changed()) return;
+    try {
+        Preferences::save();
+    } catch (const std::exception& e) {
+        log::error(std::string("the preferences cannot be written: ") + e.what());
+    }
 }
 
 LogToOutput::LogToOutput(const std::function<void(std::string_view)>& out)

@@ -39,6 +39,9 @@ public:
 
     // Each command carried out, with its frame (a recording takes them from here).
     std::function<void(int64_t frame, const ScriptCommand&)> onRun;
+    // Saves the picture of this frame once drawn (the desktop player); a run without it
+    // refuses `screenshot` lines. Throws CommandError when it cannot.
+    std::function<void(const std::filesystem::path& file, const std::string& where)> onScreenshot;
 
 private:
     World& world_;
@@ -52,6 +55,7 @@ private:
 
 // Feeds a script's lines to a command runner as they fall due: a line `at S` on the
 // first frame whose game time has reached S, `frame N` on frame N; in script order.
+// Delta lines are the frame loop's (DeltaSchedule), not commands.
 class ScriptFeed {
 public:
     ScriptFeed(const Script& script, CommandRunner& runner) : script_(script), runner_(runner), done_(script.lines.size(), false) {}
@@ -64,10 +68,17 @@ private:
     std::vector<bool> done_;
 };
 
+// The error of a `screenshot` line in a run that draws nothing.
+std::string noScreenshotHeadless();
+
 // Starts a run of a scene afresh, headless or in a window alike, so that a replay begins
 // where the recorded session began: the data folder (when given), no quit asked, the
 // preferences and the save service's settings read again.
 void beginRun(const std::optional<std::filesystem::path>& dataFolder);
+
+// Before a scene load: the preferences, when they changed, are written. A failure is logged
+// and the run goes on; its end tries again.
+void writeChangedPreferences();
 
 // Sends the log to a run's output ("info: TEXT") while it lives.
 class LogToOutput {

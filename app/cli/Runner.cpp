@@ -57,9 +57,6 @@ private:
     ScriptFeed feed_;
 };
 
-bool positiveFinite(double v) { return std::isfinite(v) && v > 0; }
-
-
 }  // namespace
 
 int runScene(const RunOptions& options, const Project* project, const LineWriter& out) {
@@ -67,11 +64,7 @@ int runScene(const RunOptions& options, const Project* project, const LineWriter
         out("error: " + what);
         return 1;
     };
-    if (options.seconds && options.frames) return error("give --seconds or --frames, not both");
-    if (!positiveFinite(options.dt)) return error("--dt must be a positive number of seconds");
-    if (!positiveFinite(options.fixedDt)) return error("--fixed-dt must be a positive number of seconds");
-    if (options.seconds && !(std::isfinite(*options.seconds) && *options.seconds >= 0)) return error("--seconds cannot be negative");
-    if (options.frames && *options.frames < 0) return error("--frames cannot be negative");
+    if (std::string wrong = checkOptions(options); !wrong.empty()) return error(wrong);
     Script script;
     if (options.script) {
         try {
@@ -80,18 +73,11 @@ int runScene(const RunOptions& options, const Project* project, const LineWriter
             return error(e.what());
         }
     }
-
-    // Without a length, the run lasts the default or until the script's last line has run.
-    int64_t frames = 0;
-    if (options.frames) {
-        frames = *options.frames;
-    } else if (options.seconds) {
-        frames = static_cast<int64_t>(std::ceil(*options.seconds / options.dt - 1e-6));
-    } else {
-        frames = static_cast<int64_t>(std::ceil(kDefaultSeconds / options.dt - 1e-6));
-        for (const ScriptLine& l : script.lines)
-            frames = std::max(frames, l.byFrame ? l.frame : static_cast<int64_t>(std::ceil(l.seconds / options.dt - 1e-6)));
-    }
+    for (const ScriptLine& l : script.lines)
+        if (l.command.kind == CommandKind::Screenshot) return error(script.file + ":" + std::to_string(l.line) + ": " + noScreenshotHeadless());
+    const RunLength length = headlessLength(options, script);
+    DeltaSchedule deltas(script);
+    const float dt = options.dt ? static_cast<float>(*options.dt) : kHeadlessDelta;
 
     beginRun(options.dataDir);
 
@@ -100,33 +86,37 @@ int runScene(const RunOptions& options, const Project* project, const LineWriter
     {
         LogToOutput logging(out);
         World world;
-        world.time().fixedDelta = options.fixedDt;
+        world.time().fixedDelta = static_cast<float>(options.fixedDt);
         world.random().setSeed(options.seed);
         Scenes& scenes = Scenes::install(world, project ? *project : Project::minimal());
         Run run(script, world, out);
         world.beforeFrame = [&] { run.beforeFrame(); };
         world.afterFrame = [&] { run.afterFrame(); };
         int64_t done = 0;
+        float last = 0;
         try {
             if (project) Physics::configure(world, *project);
             scenes.loadFile(options.scene);
-            while (done < frames && !Application::quitRequested()) {
-                world.step(options.dt);
+            while (!length.reached(done, world.time().unscaledTime, last) && !Application::quitRequested()) {
+                last = deltas.deltaOf(done + 1).value_or(dt);
+                world.step(last);
                 ++done;
+                if (scenes.hasPendingLoad()) writeChangedPreferences();
                 scenes.applyPending();
             }
+            world.end();
         } catch (const RunError& e) {
             code = error(e.what);
         } catch (const SceneError& e) {
             code = error(e.what());
         } catch (const ProjectError& e) {
             code = error(e.what());
+        } catch (const std::runtime_error& e) {
+            code = error(e.what());  // the preferences could not be written
         }
         world.beforeFrame = nullptr;
         world.afterFrame = nullptr;
-        if (code == 0 && options.summary) {
-            summary = summaryLine(world, done);
-        }
+        if (code == 0 && options.summary) summary = summaryLine(world, done);
     }
     if (!summary.empty()) out(summary);
     return code;

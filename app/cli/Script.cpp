@@ -1,7 +1,9 @@
 #include "app/cli/Script.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/core/Registry.h"
 #include "engine/io/Files.h"
@@ -171,11 +173,23 @@ ScriptCommand parseCommand(const std::vector<Token>& t, size_t at, std::string_v
         expectCount(t, args, 1, "timescale V");
         c.kind = CommandKind::TimeScale;
         double v = number(t[args].text, "the time scale");
-        if (v < 0) bad("the time scale cannot be negative");
+        if (v < 0 || v > kMaxTimeScale) bad("the time scale must be from 0 to " + formatBound(kMaxTimeScale) + ", got " + t[args].text);
         c.value = static_cast<float>(v);
     } else if (word == "quit") {
         expectCount(t, args, 0, "quit");
         c.kind = CommandKind::Quit;
+    } else if (word == "screenshot") {
+        expectCount(t, args, 1, "screenshot FILE");
+        c.kind = CommandKind::Screenshot;
+        c.path = t[args].text;
+        if (c.path.empty()) bad("usage: screenshot FILE");
+    } else if (word == "delta") {
+        expectCount(t, args, 1, "frame N delta SECONDS");
+        c.kind = CommandKind::Delta;
+        double v = number(t[args].text, "the frame delta");
+        if (v < kMinDelta || v > kMaxDelta)
+            bad("the frame delta must be from " + formatBound(kMinDelta) + " to " + formatBound(kMaxDelta) + " seconds, got " + t[args].text);
+        c.value = static_cast<float>(v);
     } else {
         bad("unknown command \"" + word + "\"");
     }
@@ -189,11 +203,14 @@ ScriptLine parseLine(std::string_view raw) {
     if (t[0].text == "at") {
         if (t.size() < 2) bad("usage: at SECONDS COMMAND");
         s.seconds = number(t[1].text, "the time after \"at\"");
-        if (s.seconds < 0) bad("the time after \"at\" cannot be negative");
+        if (s.seconds < 0 || s.seconds > kMaxSeconds)
+            bad("the time after \"at\" must be from 0 to " + formatBound(kMaxSeconds) + " seconds, got " + t[1].text);
     } else if (t[0].text == "frame") {
         if (t.size() < 2) bad("usage: frame N COMMAND");
         const std::string& n = t[1].text;
         auto r = std::from_chars(n.data(), n.data() + n.size(), s.frame);
+        if (r.ec == std::errc::result_out_of_range || (r.ec == std::errc{} && s.frame > kMaxFrames))
+            bad("the frame after \"frame\" must be from 1 to " + std::to_string(kMaxFrames) + ", got " + n);
         if (r.ec != std::errc{} || r.ptr != n.data() + n.size()) bad("the frame after \"frame\" must be a whole number, got \"" + n + "\"");
         if (s.frame < 1) bad("frames are counted from 1, got " + n);
         s.byFrame = true;
@@ -201,6 +218,8 @@ ScriptLine parseLine(std::string_view raw) {
         bad("a line starts with \"at SECONDS\" or \"frame N\", got \"" + t[0].text + "\"");
     }
     s.command = parseCommand(t, 2, line);
+    // A frame's delta is needed before the frame starts, when its game time is not yet known.
+    if (s.command.kind == CommandKind::Delta && !s.byFrame) bad("a delta line is timed by frame: frame N delta SECONDS");
     return s;
 }
 
@@ -238,6 +257,17 @@ Script readScript(const std::filesystem::path& file) {
         throw ScriptError(e.what());
     }
     return parseScript(text, file.string());
+}
+
+DeltaSchedule::DeltaSchedule(const Script& script) {
+    for (const ScriptLine& l : script.lines)
+        if (l.command.kind == CommandKind::Delta) changes_.emplace_back(l.frame, l.command.value);
+    std::stable_sort(changes_.begin(), changes_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+std::optional<float> DeltaSchedule::deltaOf(int64_t frame) {
+    while (next_ < changes_.size() && changes_[next_].first <= frame) current_ = changes_[next_++].second;
+    return current_;
 }
 
 }  // namespace zav::cli

@@ -14,12 +14,15 @@
 //   at 2 print Wallet ManagerCoin.carteira                printed after the frame's late update
 //   at 2 print Canvas/Shop active
 //   at 3 timescale 0
+//   at 4 screenshot shots/ride.png   the desktop player saves the frame's picture
+//   frame 5 delta 0.0213             frames last 0.0213 s from frame 5 on (recordings)
 //   at 9 quit
 //
 // The whole script is checked before a scene runs: a bad line is a ScriptError
 // "FILE:LINE: what". Paths are looked up when their line runs.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,6 +30,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/cli/RunOptions.h"
 #include "engine/core/Input.h"
 
 namespace zav::cli {
@@ -36,15 +40,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class CommandKind { KeyDown, KeyUp, Axis, Click, PointerDown, PointerUp, Touch, Mouse, Call, Print, PrintActive, TimeScale, Quit };
+enum class CommandKind {
+    KeyDown, KeyUp, Axis, Click, PointerDown, PointerUp, Touch, Mouse, Call, Print, PrintActive, TimeScale, Quit, Screenshot, Delta
+};
 
 struct ScriptCommand {
     CommandKind kind = CommandKind::Quit;
-    std::string path;    // click, pointer, call, print: the object's path from the scene root
+    std::string path;    // click, pointer, call, print: the object's path from the scene root; screenshot: the file
     std::string name;    // key or axis name; call and print: the component type
     std::string member;  // call: the operation; print: the (dotted) field
     nlohmann::json arg;  // call: the argument, null when none
-    float value = 0;     // axis value, time scale
+    float value = 0;     // axis value, time scale, frame delta
     TouchPhase phase = TouchPhase::Began;
     Vec2 position;       // touch position; mouse: the motion
     Vec2 delta;          // touch motion
@@ -66,5 +72,20 @@ struct Script {
 // Throws ScriptError naming the file and the line.
 Script parseScript(std::string_view text, std::string_view file);
 Script readScript(const std::filesystem::path& file);
+
+// The frame deltas a script sets: `frame N delta D` makes frame N and those after it
+// D seconds long, up to the next such line. The frame loop asks before each frame.
+class DeltaSchedule {
+public:
+    explicit DeltaSchedule(const Script& script);
+    // The delta of frame `frame` (from 1, asked in increasing order); none before the first line.
+    std::optional<float> deltaOf(int64_t frame);
+    bool empty() const { return changes_.empty(); }
+
+private:
+    std::vector<std::pair<int64_t, float>> changes_;  // by frame, in script order within a frame
+    size_t next_ = 0;
+    std::optional<float> current_;
+};
 
 }  // namespace zav::cli

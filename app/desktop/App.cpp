@@ -4,6 +4,7 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <thread>
@@ -66,6 +67,7 @@ App::App(const AppOptions& o) : physicsTimer_(std::make_unique<TimedPhysics>()) 
     scenes_ = &Scenes::install(*world_, o.project ? *o.project : Project::minimal());
     audio_ = static_cast<SdlAudio*>(&world_->addService<AudioBackend>(std::make_unique<SdlAudio>(o.audio)));
     commands_ = std::make_unique<CommandRunner>(*world_);
+    commands_->onScreenshot = [this](const std::filesystem::path& file, const std::string& where) { scriptShots_.push_back({file, where}); };
     // Step 1 of the frame: the script's lines, then what the player did in the window.
     world_->beforeFrame = [this] {
         if (beforeCommands) beforeCommands();
@@ -78,6 +80,8 @@ App::App(const AppOptions& o) : physicsTimer_(std::make_unique<TimedPhysics>()) 
         else commands_->printPending([](const std::string& s) { std::printf("%s\n", s.c_str()); });
         audio_->update(*world_);
         draw();
+        // A script's F12 is the key's: the window's own is taken before it reaches the game.
+        if (world_->input().keyDown("F12")) screenshotKey_ = true;
     };
     nextFrame_ = Clock::now();
 }
@@ -123,10 +127,19 @@ void App::pollEvents() {
     }
 }
 
-bool App::frame() {
+float App::realDelta() {
+    auto now = Clock::now();
+    float d = lastFrameStart_ ? static_cast<float>(seconds(now - *lastFrameStart_)) : kFrameDelta;
+    lastFrameStart_ = now;
+    return std::clamp(d, static_cast<float>(cli::kMinDelta), kMaxFrameDelta);
+}
+
+bool App::frame(float delta) {
     auto t0 = Clock::now();
+    delta_ = delta;
+    scriptShots_.clear();
     pollEvents();
-    input_.finishFrame(kFrameDelta);
+    input_.finishFrame(delta);
     input_.applyPointerState(world_->input(), layout_, window_->height());
     world_->input().setScreenSize({static_cast<float>(window_->width()), static_cast<float>(window_->height())});
 
@@ -136,7 +149,7 @@ bool App::frame() {
         world_->setPhysics(physicsTimer_.get());
     }
     try {
-        world_->step(kFrameDelta);
+        world_->step(delta);
     } catch (...) {
         if (world_->physics() == physicsTimer_.get()) world_->setPhysics(physicsTimer_->inner);
         input_.commands().clear();
@@ -151,6 +164,11 @@ bool App::frame() {
         std::filesystem::path file = screenshotName();
         if (window_->saveScreenshot(file)) inform("screenshot saved: " + file.string());
     }
+    for (const ScriptShot& shot : scriptShots_) {
+        if (!window_->saveScreenshot(shot.file)) throw CommandError(shot.where + ": cannot write the screenshot \"" + shot.file.string() + "\"");
+        inform("screenshot saved: " + shot.file.string());
+    }
+    scriptShots_.clear();
     if (screenshotAtEnd_ && !screenshotSaved_ && (lastFrame_ || quitting)) screenshotSaved_ = window_->saveScreenshot(*screenshotAtEnd_);
     window_->swap();
 
@@ -168,13 +186,16 @@ bool App::frame() {
         statClock_ = statFrames_ = frameSeconds_ = physicsSeconds_ = 0;
     }
 
-    if (scenes_->hasPendingLoad()) forgetWarnings();
+    if (scenes_->hasPendingLoad()) {
+        forgetWarnings();
+        cli::writeChangedPreferences();
+    }
     scenes_->applyPending();
     return !quitting && !Application::quitRequested();
 }
 
-// One step of game time per drawn frame, at 60 frames a second: a slow machine
-// slows the game down instead of taking longer steps.
+// At most 60 frames a second where vsync does not hold them; a slow machine takes
+// longer frames instead (the caller's delta), so the game keeps its speed.
 void App::pace() {
     nextFrame_ += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameDelta));
     auto now = Clock::now();
@@ -190,7 +211,7 @@ void App::draw() {
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(w), static_cast<float>(h));
     io.DisplayFramebufferScale = ImVec2(1, 1);
-    io.DeltaTime = kFrameDelta;
+    io.DeltaTime = delta_;
     ImGui::NewFrame();
     layout_.build(*world_, w, h);
     uiDraw_->draw(layout_, [this](const SceneObject& o) { return input_.isPressed(o); });

@@ -1,8 +1,9 @@
 #pragma once
 // The desktop player's frame loop around a World: the window, the input of the
-// frame (as commands, see Commands.h), one fixed 1/60 s step of game time per drawn
-// frame, the scene and its canvases drawn, sound, the overlay (F3), full screen
-// (F11) and screenshots (F12 into the data folder).
+// frame (as commands, see Commands.h), one step of game time per drawn frame (as long
+// as the caller says: Player.cpp gives the real time of the frame), the scene and its
+// canvases drawn, sound, the overlay (F3), full screen (F11) and screenshots (F12, or
+// `key down F12` in a script, into the data folder; a script's `screenshot FILE`).
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -40,7 +41,8 @@ struct AppOptions {
 
 class App {
 public:
-    static constexpr float kFrameDelta = 1.0f / 60.0f;
+    static constexpr float kFrameDelta = 1.0f / 60.0f;  // the paced frame, and the first frame's delta
+    static constexpr float kMaxFrameDelta = 0.1f;       // a stall longer than this slows the game down
 
     explicit App(const AppOptions& options);  // throws WindowError
     ~App();
@@ -50,9 +52,13 @@ public:
     // Loads a scene file now (throws SceneError).
     void loadScene(const std::filesystem::path& file);
 
-    // One frame: events, the frame's commands, one step, drawing, the pending scene load.
-    // False once the game has quit (the window closed, a quit command, the game's own).
-    bool frame();
+    // One frame of `delta` seconds: events, the frame's commands, one step, drawing, the
+    // pending scene load. False once the game has quit (the window closed, a quit command,
+    // the game's own). Throws CommandError when a script's screenshot cannot be written.
+    bool frame(float delta = kFrameDelta);
+    // The real time since this was last asked (the frame before took it), from 0.0001 s to
+    // kMaxFrameDelta; kFrameDelta the first time.
+    float realDelta();
 
     // Saves the picture of the frame being drawn when it is the last one (see frame()).
     void saveAtEnd(std::filesystem::path file) { screenshotAtEnd_ = std::move(file); }
@@ -107,6 +113,13 @@ private:
     bool screenshotSaved_ = false;
     bool screenshotKey_ = false;
     std::optional<std::filesystem::path> screenshotAtEnd_;
+    struct ScriptShot {
+        std::filesystem::path file;
+        std::string where;
+    };
+    std::vector<ScriptShot> scriptShots_;  // this frame's `screenshot FILE` lines
+    float delta_ = kFrameDelta;
+    std::optional<std::chrono::steady_clock::time_point> lastFrameStart_;
     std::vector<unsigned char> picture_;
     std::chrono::steady_clock::time_point nextFrame_;
     // The overlay's figures, averaged over half a second.

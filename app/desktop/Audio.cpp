@@ -57,9 +57,8 @@ std::unique_ptr<audio::AudioDecoder> SdlAudio::openClip(const AudioSource& s) {
     const std::string& name = s.clip.file;
     std::string problem;
     std::unique_ptr<audio::AudioDecoder> decoder;
-    std::filesystem::path path = findContentFile(name);
-    if (path.empty()) problem = "not found";
-    else if (!(decoder = audio::AudioDecoder::open(path, problem))) problem = "cannot be read (" + problem + ")";
+    std::filesystem::path path = findContentFile(name, "clip", problem);
+    if (!path.empty() && !(decoder = audio::AudioDecoder::open(path, problem))) problem = "cannot be read (" + problem + ")";
     if (!decoder && firstTime(&s, name)) warn(s.object().path() + ": clip \"" + name + "\" " + problem + ": silent");
     return decoder;
 }

@@ -77,6 +77,8 @@ std::string formatCommand(const ScriptCommand& c) {
         case CommandKind::PrintActive: return "print " + quoted(c.path) + " active";
         case CommandKind::TimeScale: return "timescale " + formatNumber(c.value);
         case CommandKind::Quit: return "quit";
+        case CommandKind::Screenshot: return "screenshot " + quoted(c.path);
+        case CommandKind::Delta: return "delta " + formatNumber(c.value);
     }
     return "quit";
 }
@@ -91,6 +93,8 @@ Recorder::~Recorder() {
 }
 
 void Recorder::add(int64_t frame, const ScriptCommand& command) {
+    // A picture is not input: a replay, headless or not, must not depend on it.
+    if (command.kind == CommandKind::Screenshot) return;
     std::string line = "frame " + std::to_string(frame) + " " + formatCommand(command) + "\n";
     std::fputs(line.c_str(), file_);
 }

@@ -1,6 +1,7 @@
 #include "app/desktop/DrawList.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "app/desktop/Notices.h"
@@ -8,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 
@@ -88,11 +90,34 @@ const Material& DrawList::defaultMaterial() {
     return m;
 }
 
+namespace {
+void gatherLight(SceneLights& out, const Light& l) {
+    if (l.type == LightType::Directional) {
+        if (!out.sun) out.sun = &l;
+        return;
+    }
+    if (out.count == SceneLights::kMax) return;
+    const int i = out.count++;
+    const Transform& t = l.transform();
+    Vec3 p = t.position(), d = t.forward();
+    Vec3 c{l.color.r * l.intensity, l.color.g * l.intensity, l.color.b * l.intensity};
+    std::memcpy(&out.position[3 * i], &p, sizeof p);
+    std::memcpy(&out.direction[3 * i], &d, sizeof d);
+    std::memcpy(&out.color[3 * i], &c, sizeof c);
+    out.range[i] = std::max(l.range, 1e-3f);
+    out.cosHalfAngle[i] = l.type == LightType::Spot ? std::cos(l.spotAngle * 0.5f * 3.14159265f / 180.0f) : -2.0f;
+}
+}  // namespace
+
 void DrawList::collect(const World& world, const Camera* camera, MeshLibrary& meshes) {
     items.clear();
     batches.clear();
+    lights.sun = nullptr;
+    lights.count = 0;
     for (const auto& o : world.objects()) {
         if (o->isDestroyed() || !o->activeInHierarchy()) continue;
+        for (const auto& c : o->components())
+            if (auto* l = dynamic_cast<const Light*>(c.get()); l && l->isActiveAndEnabled()) gatherLight(lights, *l);
         if (camera && !camera->drawsLayer(o->layer)) continue;
         for (const auto& c : o->components()) {
             auto* r = dynamic_cast<const MeshRenderer*>(c.get());

@@ -13,6 +13,7 @@
 
 namespace zav {
 class Camera;
+class Light;
 class MeshRenderer;
 class SceneObject;
 class HeightFieldCollider;
@@ -58,14 +59,28 @@ struct DrawBatch {
     uint32_t first = 0, count = 0;  // a run of DrawList::items
 };
 
+// The lights a frame is lit by, laid out as the lit shader's uniform arrays take them.
+struct SceneLights {
+    static constexpr int kMax = 8;  // the lit shader's arrays (shaders/lit.frag)
+    const Light* sun = nullptr;     // the first enabled directional light
+    int count = 0;                  // point and spot lights, in scene order, the first kMax
+    float position[3 * kMax] = {};
+    float direction[3 * kMax] = {};  // where a spot light points (the object's forward)
+    float color[3 * kMax] = {};      // colour times intensity
+    float range[kMax] = {};
+    float cosHalfAngle[kMax] = {};  // of a spot light's cone; -2 for a point light
+};
+
 class DrawList {
 public:
     // Every enabled mesh renderer on an active object whose layer the camera draws
-    // (every one when camera is null), sorted and cut into batches.
+    // (every one when camera is null), sorted and cut into batches; and the lights of
+    // every active object, whatever the camera's layers.
     void collect(const World& world, const Camera* camera, MeshLibrary& meshes);
 
     std::vector<DrawItem> items;
     std::vector<DrawBatch> batches;
+    SceneLights lights;
 
     // Drawn for renderers whose material or mesh is missing.
     static const Material& standInMaterial();

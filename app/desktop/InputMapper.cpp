@@ -197,7 +197,9 @@ void InputMapper::finishFrame(float dt) {
         return it != held_.end() && it->second;
     };
     const float target[2] = {
-        static_cast<float>((heldKey("RightArrow") || heldKey("D")) - (heldKey("LeftArrow") || heldKey("A"))),
+        // Steering is the arrows' alone: D is the uncouple key, and a key that both steers and
+        // uncouples drops the trailer whenever the truck turns right.
+        static_cast<float>(heldKey("RightArrow") - heldKey("LeftArrow")),
         static_cast<float>((heldKey("UpArrow") || heldKey("W")) - (heldKey("DownArrow") || heldKey("S"))),
     };
     static const char* const names[2] = {"Horizontal", "Vertical"};

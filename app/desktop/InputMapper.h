@@ -4,7 +4,7 @@
 //
 //   keyboard     keys by name ("W", "R", "D", "Return", "LeftShift", "Space",
 //                "UpArrow", ...); F3, F11 and F12 belong to the player itself
-//   axes         "Horizontal" from Left/Right and A/D, "Vertical" from Up/Down and
+//   axes         "Horizontal" from Left/Right (not A/D: D uncouples), "Vertical" from Up/Down and
 //                W/S: a held key moves the axis towards +-1 at kAxisRate per second,
 //                released it falls back to 0 at the same rate, and pressing the
 //                opposite way starts again from 0 (as an analogue axis does)

@@ -6,6 +6,8 @@
 #include <set>
 #include <utility>
 
+#include "engine/scene/ContentFiles.h"
+
 namespace zav::desktop {
 
 namespace {
@@ -50,20 +52,21 @@ std::vector<std::string> takeNotices() {
 
 void setContentFolder(std::filesystem::path projectFolder) { state().contentFolder = std::move(projectFolder); }
 
-std::filesystem::path findContentFile(std::string_view name) {
-    namespace fs = std::filesystem;
-    if (name.empty()) return {};
-    std::error_code ec;
-    fs::path given(name);
-    auto isFile = [&](const fs::path& p) { return fs::is_regular_file(p, ec); };
-    if (isFile(given)) return given;
-    if (given.is_absolute()) return {};
-    const fs::path& folder = state().contentFolder;
-    if (!folder.empty()) {
-        if (isFile(folder / given)) return folder / given;
-        if (isFile(folder.parent_path() / given)) return folder.parent_path() / given;
+std::filesystem::path findContentFile(std::string_view name, std::string_view what, std::string& problem, bool picture) {
+    const std::filesystem::path& folder = state().contentFolder;
+    if (name.empty()) {
+        problem = "not found";
+        return {};
     }
-    return {};
+    try {
+        auto file = content::find(folder.empty() ? std::filesystem::path(".") : folder, name, what,
+                                  picture ? content::Kind::Picture : content::Kind::File);
+        if (file.empty()) problem = "not found";
+        return file;
+    } catch (const content::NameError&) {
+        problem = "refused: it " + std::string(content::rule());
+        return {};
+    }
 }
 
 }  // namespace zav::desktop

@@ -23,10 +23,11 @@ void forgetWarnings();
 // Every notice since the last call (tests).
 std::vector<std::string> takeNotices();
 
-// Where content files named in scenes are found: the name as given (from the working
-// directory), then in the project's folder, then in the folder above it. Empty when
-// the file is nowhere.
+// Where content files named in scenes are found: inside the project's content folder only
+// (the working directory without a project), by the content file name rule; pictures may
+// leave out ".png" and "textures/". Empty when there is none, with `problem` saying why
+// ("not found", or "refused: must be a relative name ...").
 void setContentFolder(std::filesystem::path projectFolder);
-std::filesystem::path findContentFile(std::string_view name);
+std::filesystem::path findContentFile(std::string_view name, std::string_view what, std::string& problem, bool picture = false);
 
 }  // namespace zav::desktop

@@ -1,6 +1,6 @@
 #include "app/desktop/Player.h"
 
-#include <cmath>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +23,7 @@ int play(const PlayerRun& run, const std::function<void(std::string_view)>& out)
         out("error: " + what);
         return 1;
     };
+    if (std::string wrong = cli::checkOptions(run); !wrong.empty()) return error(wrong);
     cli::Script script;
     if (run.script) {
         try {
@@ -31,18 +32,20 @@ int play(const PlayerRun& run, const std::function<void(std::string_view)>& out)
             return error(e.what());
         }
     }
+    cli::DeltaSchedule deltas(script);
 
     cli::beginRun(run.dataDir);
     cli::LogToOutput logging(out);
 
     AppOptions o;
-    o.window.width = run.width;
-    o.window.height = run.height;
+    o.window.width = run.windowWidth;
+    o.window.height = run.windowHeight;
     o.window.fullscreen = run.fullscreen;
     o.project = run.project;
     o.audio = run.audio;
     o.pace = run.pace;
     o.seed = run.seed;
+    o.fixedDelta = static_cast<float>(run.fixedDt);
     std::unique_ptr<App> app;
     try {
         app = std::make_unique<App>(o);
@@ -52,7 +55,9 @@ int play(const PlayerRun& run, const std::function<void(std::string_view)>& out)
         return error(std::string("cannot start the desktop player: ") + e.what());
     }
 
+    // The recording: each frame's delta where it changes, then the frame's commands.
     std::unique_ptr<Recorder> recorder;
+    float recordedDelta = 0;
     if (run.record) {
         try {
             recorder = std::make_unique<Recorder>(run.record->string());
@@ -62,25 +67,52 @@ int play(const PlayerRun& run, const std::function<void(std::string_view)>& out)
         app->commands().onRun = [&](int64_t frame, const cli::ScriptCommand& c) { recorder->add(frame, c); };
     }
     cli::ScriptFeed feed(script, app->commands());
-    app->beforeCommands = [&] { feed.step(app->world()); };
+    app->beforeCommands = [&] {
+        const Time& time = app->world().time();
+        if (recorder && time.unscaledDelta != recordedDelta) {
+            recordedDelta = time.unscaledDelta;
+            cli::ScriptCommand delta;
+            delta.kind = cli::CommandKind::Delta;
+            delta.value = recordedDelta;
+            recorder->add(time.frameCount, delta);
+        }
+        feed.step(app->world());
+    };
     app->printLine = [&](const std::string& line) { out(line); };
     if (run.screenshot) app->saveAtEnd(*run.screenshot);
 
+    // A window plays until it is closed; offscreen nobody can close it, and a
+    // screenshot waits for the run's end.
+    cli::RunLength length;
+    if (run.frames) length.frames = run.frames;
+    else if (run.seconds) length.seconds = run.seconds;
+    else if (app->window().offscreen() || run.screenshot) length.seconds = run.defaultSeconds;
+
     int code = 0;
     int64_t done = 0;
+    float last = 0;
+    auto started = std::chrono::steady_clock::now();
     try {
         app->loadScene(run.scene);
-        while (!run.frames || done < *run.frames) {
-            if (run.frames && done + 1 == *run.frames) app->lastFrameComing();
+        started = std::chrono::steady_clock::now();
+        while (!length.reached(done, app->world().time().unscaledTime, last)) {
+            float real = app->realDelta();
+            float delta = deltas.deltaOf(done + 1).value_or(run.dt ? static_cast<float>(*run.dt) : real);
+            if (length.reached(done + 1, app->world().time().unscaledTime + delta, delta)) app->lastFrameComing();
             ++done;
             if (run.beforeEachFrame) run.beforeEachFrame(*app, done);
-            if (!app->frame()) break;
+            last = delta;
+            if (!app->frame(delta)) break;
         }
+        app->world().end();
     } catch (const CommandError& e) {
         code = error(e.what());
     } catch (const SceneError& e) {
         code = error(e.what());
+    } catch (const std::runtime_error& e) {
+        code = error(e.what());  // the preferences could not be written
     }
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (recorder) {
         // The session's end, so that a replay stops on the same frame.
         if (code == 0 && !app->commands().quitRequested()) {
@@ -92,32 +124,20 @@ int play(const PlayerRun& run, const std::function<void(std::string_view)>& out)
     }
     if (run.screenshot && !app->screenshotSaved() && code == 0) code = error("no picture was saved to \"" + run.screenshot->string() + "\"");
     if (code == 0) {
-        std::string summary = cli::summaryLine(app->world(), app->world().time().frameCount);
+        const int64_t frames = app->world().time().frameCount;
+        char fps[32];
+        std::snprintf(fps, sizeof fps, " fps=%.1f", wall > 0 ? static_cast<double>(frames) / wall : 0.0);
+        std::string summary = cli::summaryLine(app->world(), frames) + fps;
         app.reset();
         out(summary);
     }
     return code;
 }
 
-int playOnDesktop(const cli::PlayOptions& options) {
+int playOnDesktop(const cli::RunOptions& options, const Project& project) {
     PlayerRun r;
-    r.project = options.project;
-    r.scene = options.scene;
-    r.script = options.script;
-    r.screenshot = options.screenshot;
-    r.dataDir = options.dataDir;
-    r.seed = options.seed;
-    // A player in a real window plays until closing it, unless a length is asked for;
-    // offscreen nobody can close it, and a screenshot waits for the run's end.
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    bool offscreen = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-    if (options.frames) r.frames = *options.frames;
-    else if (offscreen || options.secondsGiven || options.screenshot)
-        r.frames = static_cast<int64_t>(std::ceil(options.seconds * 60.0 - 1e-6));
-    if (options.record) r.record = *options.record;
-    r.fullscreen = options.fullscreen;
-    r.width = options.windowWidth;
-    r.height = options.windowHeight;
+    static_cast<cli::RunOptions&>(r) = options;
+    r.project = &project;
     return play(r, [](std::string_view line) {
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fputc('\n', stdout);

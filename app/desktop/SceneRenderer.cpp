@@ -1,5 +1,7 @@
 #include "app/desktop/SceneRenderer.h"
 
+#include "app/desktop/Shaders.h"  // generated from app/desktop/shaders/
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -16,140 +18,6 @@ namespace zav::desktop {
 
 namespace {
 
-const char* kLitVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in mat4 aModel;
-uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vShadow;
-void main() {
-    vec4 world = aModel * vec4(aPosition, 1.0);
-    vWorld = world.xyz;
-    vNormal = transpose(inverse(mat3(aModel))) * aNormal;
-    vUv = aUv;
-    vShadow = uLightViewProj * world;
-    gl_Position = uViewProj * world;
-}
-)";
-
-const char* kLitFragment = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vShadow;
-out vec4 outColor;
-uniform vec4 uColor;
-uniform int uUseTexture;
-uniform sampler2D uTexture;
-uniform vec2 uTexOffset;
-uniform vec2 uTexScale;
-uniform vec3 uEmission;
-uniform float uGloss;
-uniform vec3 uCameraPos;
-uniform vec3 uAmbient;
-uniform int uHasSun;
-uniform vec3 uSunDir;    // the way the sunlight travels
-uniform vec3 uSunColor;  // colour times intensity
-uniform int uShadows;
-uniform sampler2DShadow uShadowMap;
-uniform float uShadowTexel;
-uniform int uLightCount;
-uniform vec3 uLightPos[8];
-uniform vec3 uLightDir[8];
-uniform vec3 uLightColor[8];
-uniform float uLightRange[8];
-uniform float uLightCos[8];  // cosine of half the spot angle; -2 for point lights
-uniform vec3 uFogColor;
-uniform float uFogFar;
-
-float sunShadow(vec3 n) {
-    if (uShadows == 0) return 1.0;
-    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float bias = 0.0015 + 0.003 * (1.0 - abs(dot(n, -uSunDir)));
-    float lit = 0.0;
-    for (int x = -1; x <= 1; x += 2)
-        for (int y = -1; y <= 1; y += 2)
-            lit += texture(uShadowMap, vec3(p.xy + vec2(x, y) * 0.5 * uShadowTexel, p.z - bias));
-    return lit * 0.25;
-}
-
-void main() {
-    vec4 base = uColor;
-    if (uUseTexture != 0) base *= texture(uTexture, vUv * uTexScale + uTexOffset);
-    vec3 n = normalize(vNormal);
-    vec3 view = normalize(uCameraPos - vWorld);
-    vec3 light = uAmbient;
-    vec3 spec = vec3(0.0);
-    if (uHasSun != 0) {
-        vec3 l = -uSunDir;
-        float d = max(dot(n, l), 0.0);
-        float s = sunShadow(n);
-        light += uSunColor * d * s;
-        spec += uSunColor * s * pow(max(dot(n, normalize(l + view)), 0.0), 32.0) * uGloss;
-    }
-    for (int i = 0; i < uLightCount; ++i) {
-        vec3 to = uLightPos[i] - vWorld;
-        float dist = length(to);
-        if (dist >= uLightRange[i]) continue;
-        vec3 l = to / max(dist, 1e-4);
-        float fall = 1.0 - dist / uLightRange[i];
-        fall *= fall;
-        if (uLightCos[i] > -1.5) {
-            float c = dot(-l, uLightDir[i]);
-            fall *= smoothstep(uLightCos[i], mix(uLightCos[i], 1.0, 0.25), c);
-        }
-        light += uLightColor[i] * max(dot(n, l), 0.0) * fall;
-    }
-    vec3 color = base.rgb * light + spec + uEmission;
-    float fog = clamp((length(uCameraPos - vWorld) / uFogFar - 0.55) / 0.45, 0.0, 1.0);
-    outColor = vec4(mix(color, uFogColor, fog * fog), base.a);
-}
-)";
-
-const char* kDepthVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 3) in mat4 aModel;
-uniform mat4 uLightViewProj;
-void main() { gl_Position = uLightViewProj * aModel * vec4(aPosition, 1.0); }
-)";
-
-const char* kDepthFragment = R"(#version 330 core
-void main() {}
-)";
-
-// A triangle over the whole picture; each pixel's view direction picks the sky colour.
-const char* kSkyVertex = R"(#version 330 core
-out vec2 vNdc;
-void main() {
-    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-    vNdc = p;
-    gl_Position = vec4(p, 0.999999, 1.0);
-}
-)";
-
-const char* kSkyFragment = R"(#version 330 core
-in vec2 vNdc;
-out vec4 outColor;
-uniform mat4 uInvViewProj;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-void main() {
-    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
-    float up = clamp(dir.y, 0.0, 1.0);
-    vec3 c = mix(uHorizon, uTop, pow(up, 0.6));
-    if (dir.y < 0.0) c = uHorizon * (1.0 + dir.y * 0.35);
-    outColor = vec4(c, 1.0);
-}
-)";
-
 struct LitUniforms {
     GLint viewProj, lightViewProj, color, useTexture, texture, texOffset, texScale, emission, gloss, cameraPos, ambient, hasSun, sunDir,
         sunColor, shadows, shadowMap, shadowTexel, lightCount, lightPos, lightDir, lightColor, lightRange, lightCos, fogColor, fogFar;
@@ -162,9 +30,9 @@ Vec3 rgb(const Color& c, float k = 1) { return {c.r * k, c.g * k, c.b * k}; }
 }  // namespace
 
 SceneRenderer::SceneRenderer(const Project* project, Textures& textures) : project_(project), textures_(textures) {
-    lit_ = gl::program(kLitVertex, kLitFragment, "lit");
-    depth_ = gl::program(kDepthVertex, kDepthFragment, "shadow depth");
-    sky_ = gl::program(kSkyVertex, kSkyFragment, "sky");
+    lit_ = gl::program(shaders::kLitVertex, shaders::kLitFragment, "lit");
+    depth_ = gl::program(shaders::kDepthVertex, shaders::kDepthFragment, "shadow depth");
+    sky_ = gl::program(shaders::kSkyVertex, shaders::kSkyFragment, "sky");
     auto u = [&](const char* n) { return gl::uniform(lit_, n); };
     litU = {u("uViewProj"), u("uLightViewProj"), u("uColor"), u("uUseTexture"), u("uTexture"), u("uTexOffset"), u("uTexScale"),
             u("uEmission"), u("uGloss"), u("uCameraPos"), u("uAmbient"), u("uHasSun"), u("uSunDir"), u("uSunColor"), u("uShadows"),
@@ -271,24 +139,6 @@ void SceneRenderer::ensureShadowMap(int size) {
     shadowSize_ = size;
 }
 
-void SceneRenderer::drawShadowMap(const World&, const DrawList& list, const float* lightViewProj, int size) {
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    ensureShadowMap(size);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glViewport(0, 0, size, size);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glUseProgram(depth_);
-    glUniformMatrix4fv(depthViewProj, 1, GL_FALSE, lightViewProj);
-    for (const DrawBatch& b : list.batches) {
-        if (!b.castShadows || b.material->color.a < 0.5f) continue;
-        bindInstances(gpu_[b.mesh], b.first);
-        glDrawElementsInstanced(GL_TRIANGLES, gpu_[b.mesh].indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
-        ++stats_.drawCalls;
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-}
-
 void SceneRenderer::draw(const World& world, int width, int height) {
     stats_ = {};
     glViewport(0, 0, width, height);
@@ -299,105 +149,111 @@ void SceneRenderer::draw(const World& world, int width, int height) {
         return;
     }
     float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
-    Mat4 viewProj = camera->projectionMatrix(aspect) * camera->viewMatrix();
-    Vec3 eye = camera->transform().position();
+    View view{*camera, camera->projectionMatrix(aspect) * camera->viewMatrix(), camera->transform().position(),
+              camera->clearFlags == CameraClear::Sky ? skyHorizon : camera->clearColor, width, height};
 
     list_.collect(world, camera, meshes_);
     syncMeshes();
     uploadInstances(list_);
 
-    // The sun and the other lights.
-    const Light* sun = nullptr;
-    int lightCount = 0;
-    float lightPos[3 * kMaxLights], lightDir[3 * kMaxLights], lightColor[3 * kMaxLights], lightRange[kMaxLights], lightCos[kMaxLights];
-    for (const auto& o : world.objects()) {
-        if (o->isDestroyed() || !o->activeInHierarchy()) continue;
-        for (const auto& c : o->components()) {
-            auto* l = dynamic_cast<const Light*>(c.get());
-            if (!l || !l->isActiveAndEnabled()) continue;
-            if (l->type == LightType::Directional) {
-                if (!sun) sun = l;
-                continue;
-            }
-            if (lightCount == kMaxLights) continue;
-            Vec3 p = o->transform().position(), d = o->transform().forward();
-            Vec3 col = rgb(l->color, l->intensity);
-            std::memcpy(&lightPos[3 * lightCount], &p, sizeof p);
-            std::memcpy(&lightDir[3 * lightCount], &d, sizeof d);
-            std::memcpy(&lightColor[3 * lightCount], &col, sizeof col);
-            lightRange[lightCount] = std::max(l->range, 1e-3f);
-            lightCos[lightCount] = l->type == LightType::Spot ? std::cos(l->spotAngle * 0.5f * 3.14159265f / 180.0f) : -2.0f;
-            ++lightCount;
-        }
-    }
-
-    // Shadows from the sun, in a box around the camera as far as the quality allows.
     Mat4 lightViewProj;
-    bool shadows = sun && Application::shadowsEnabled();
-    if (shadows) {
-        int size = 1024;
-        float reach = 50;
-        if (project_ && !project_->quality.empty()) {
-            const auto& q = project_->quality[static_cast<size_t>(std::clamp(Application::qualityLevel(), 0, static_cast<int>(project_->quality.size()) - 1))];
-            size = std::clamp(q.shadowMapSize, 64, 8192);
-            reach = std::max(q.shadowDistance, 1.0f);
-        }
-        Vec3 dir = sun->transform().forward().normalized();
-        Vec3 center = eye + camera->transform().forward() * (reach * 0.5f);
-        // Whole texels, so that the shadows' edges do not crawl as the camera moves.
-        float texel = 2 * reach / static_cast<float>(size);
-        Vec3 up = std::fabs(dir.y) > 0.99f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
-        Mat4 view = Mat4::lookAt(center - dir * (reach * 2), center, up);
-        Vec3 c = view.transformPoint(center);
-        c.x = std::floor(c.x / texel) * texel;
-        c.y = std::floor(c.y / texel) * texel;
-        Mat4 proj = Mat4::orthographic(c.x - reach, c.x + reach, c.y - reach, c.y + reach, 0.1f, reach * 4);
-        lightViewProj = proj * view;
-        glEnable(GL_DEPTH_TEST);
-        glDisable(GL_BLEND);
-        glEnable(GL_CULL_FACE);
-        glFrontFace(GL_CW);
-        glCullFace(GL_FRONT);  // back faces into the map: less acne on lit sides
-        drawShadowMap(world, list_, lightViewProj.m, size);
-        glCullFace(GL_BACK);
-        glViewport(0, 0, width, height);
-        stats_.shadows = true;
-    }
+    const bool shadows = shadowPass(view, lightViewProj);
+    skyPass(view);
+    beginLitPasses(view, lightViewProj, shadows);
+    litPass(false);  // opaque
+    litPass(true);   // see-through, over the opaque ones
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(0);
+    glUseProgram(0);
+}
 
-    // The sky or the clear colour.
-    Color fog = camera->clearFlags == CameraClear::Sky ? skyHorizon : camera->clearColor;
-    glClearColor(fog.r, fog.g, fog.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (camera->clearFlags == CameraClear::Sky) {
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_BLEND);
-        glUseProgram(sky_);
-        Mat4 inv = viewProj.inverse();
-        glUniformMatrix4fv(skyInvViewProj, 1, GL_FALSE, inv.m);
-        glUniform3f(skyTopU, skyTop.r, skyTop.g, skyTop.b);
-        glUniform3f(skyHorizonU, skyHorizon.r, skyHorizon.g, skyHorizon.b);
-        glBindVertexArray(skyVao_);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+// Shadows from the sun, in a box around the camera as far as the quality allows.
+bool SceneRenderer::shadowPass(const View& view, Mat4& lightViewProj) {
+    const Light* sun = list_.lights.sun;
+    if (!sun || !Application::shadowsEnabled()) return false;
+    int size = 1024;
+    float reach = 50;
+    if (project_ && !project_->quality.empty()) {
+        const auto& q = project_->quality[static_cast<size_t>(std::clamp(Application::qualityLevel(), 0, static_cast<int>(project_->quality.size()) - 1))];
+        size = std::clamp(q.shadowMapSize, 64, 8192);
+        reach = std::max(q.shadowDistance, 1.0f);
+    }
+    Vec3 dir = sun->transform().forward().normalized();
+    Vec3 center = view.eye + view.camera.transform().forward() * (reach * 0.5f);
+    // Whole texels, so that the shadows' edges do not crawl as the camera moves.
+    float texel = 2 * reach / static_cast<float>(size);
+    Vec3 up = std::fabs(dir.y) > 0.99f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
+    Mat4 lightView = Mat4::lookAt(center - dir * (reach * 2), center, up);
+    Vec3 c = lightView.transformPoint(center);
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    Mat4 proj = Mat4::orthographic(c.x - reach, c.x + reach, c.y - reach, c.y + reach, 0.1f, reach * 4);
+    lightViewProj = proj * lightView;
+
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glCullFace(GL_FRONT);  // back faces into the map: less acne on lit sides
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    ensureShadowMap(size);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, size, size);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glUseProgram(depth_);
+    glUniformMatrix4fv(depthViewProj, 1, GL_FALSE, lightViewProj.m);
+    for (const DrawBatch& b : list_.batches) {
+        if (!b.castShadows || b.material->color.a < 0.5f) continue;
+        bindInstances(gpu_[b.mesh], b.first);
+        glDrawElementsInstanced(GL_TRIANGLES, gpu_[b.mesh].indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
         ++stats_.drawCalls;
     }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glCullFace(GL_BACK);
+    glViewport(0, 0, view.width, view.height);
+    stats_.shadows = true;
+    return true;
+}
 
-    // The scene: opaque batches first, then the see-through ones over them.
+// The clear colour, and the sky over it when the camera clears to the sky.
+void SceneRenderer::skyPass(const View& view) {
+    glClearColor(view.fog.r, view.fog.g, view.fog.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (view.camera.clearFlags != CameraClear::Sky) return;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glUseProgram(sky_);
+    Mat4 inv = view.viewProj.inverse();
+    glUniformMatrix4fv(skyInvViewProj, 1, GL_FALSE, inv.m);
+    glUniform3f(skyTopU, skyTop.r, skyTop.g, skyTop.b);
+    glUniform3f(skyHorizonU, skyHorizon.r, skyHorizon.g, skyHorizon.b);
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+}
+
+// What the opaque and the see-through passes share: the camera, the lights, the shadow map, the fog.
+void SceneRenderer::beginLitPasses(const View& view, const Mat4& lightViewProj, bool shadows) {
+    const SceneLights& lights = list_.lights;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
     glUseProgram(lit_);
-    glUniformMatrix4fv(litU.viewProj, 1, GL_FALSE, viewProj.m);
+    glUniformMatrix4fv(litU.viewProj, 1, GL_FALSE, view.viewProj.m);
     glUniformMatrix4fv(litU.lightViewProj, 1, GL_FALSE, lightViewProj.m);
-    glUniform3f(litU.cameraPos, eye.x, eye.y, eye.z);
+    glUniform3f(litU.cameraPos, view.eye.x, view.eye.y, view.eye.z);
     Vec3 ambient = rgb(lerp(skyHorizon, skyTop, 0.5f), 0.42f);
     glUniform3f(litU.ambient, ambient.x, ambient.y, ambient.z);
-    glUniform1i(litU.hasSun, sun ? 1 : 0);
-    if (sun) {
-        Vec3 d = sun->transform().forward().normalized();
-        Vec3 c = rgb(sun->color, sun->intensity);
+    glUniform1i(litU.hasSun, lights.sun ? 1 : 0);
+    if (lights.sun) {
+        Vec3 d = lights.sun->transform().forward().normalized();
+        Vec3 c = rgb(lights.sun->color, lights.sun->intensity);
         glUniform3f(litU.sunDir, d.x, d.y, d.z);
         glUniform3f(litU.sunColor, c.x, c.y, c.z);
     }
@@ -408,50 +264,45 @@ void SceneRenderer::draw(const World& world, int width, int height) {
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex_ : 0);
     glActiveTexture(GL_TEXTURE0);
     glUniform1f(litU.shadowTexel, shadowSize_ ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
-    glUniform1i(litU.lightCount, lightCount);
-    if (lightCount) {
-        glUniform3fv(litU.lightPos, lightCount, lightPos);
-        glUniform3fv(litU.lightDir, lightCount, lightDir);
-        glUniform3fv(litU.lightColor, lightCount, lightColor);
-        glUniform1fv(litU.lightRange, lightCount, lightRange);
-        glUniform1fv(litU.lightCos, lightCount, lightCos);
+    glUniform1i(litU.lightCount, lights.count);
+    if (lights.count) {
+        glUniform3fv(litU.lightPos, lights.count, lights.position);
+        glUniform3fv(litU.lightDir, lights.count, lights.direction);
+        glUniform3fv(litU.lightColor, lights.count, lights.color);
+        glUniform1fv(litU.lightRange, lights.count, lights.range);
+        glUniform1fv(litU.lightCos, lights.count, lights.cosHalfAngle);
     }
-    glUniform3f(litU.fogColor, fog.r, fog.g, fog.b);
-    glUniform1f(litU.fogFar, std::max(camera->farClip, 1.0f));
+    glUniform3f(litU.fogColor, view.fog.r, view.fog.g, view.fog.b);
+    glUniform1f(litU.fogFar, std::max(view.camera.farClip, 1.0f));
+}
 
-    for (int pass = 0; pass < 2; ++pass) {
-        bool seeThrough = pass == 1;
-        if (seeThrough) {
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glDepthMask(GL_FALSE);
-        }
-        for (const DrawBatch& b : list_.batches) {
-            const Material& m = *b.material;
-            if ((m.color.a < 0.999f) != seeThrough) continue;
-            GLuint tex = m.mainTexture.empty() ? 0 : textures_.get(m.mainTexture, &m, "texture", list_.items[b.first].object);
-            Color c = m.color;
-            if (!m.mainTexture.empty() && !tex) c = Color{1, 0, 1, m.color.a};  // the missing texture's stand-in
-            glUniform4f(litU.color, c.r, c.g, c.b, c.a);
-            glUniform1i(litU.useTexture, tex ? 1 : 0);
-            glBindTexture(GL_TEXTURE_2D, tex);
-            glUniform2f(litU.texOffset, m.mainTextureOffset.x, m.mainTextureOffset.y);
-            glUniform2f(litU.texScale, m.mainTextureScale.x, m.mainTextureScale.y);
-            Vec3 e = m.emission ? rgb(m.emissionColor) : Vec3{};
-            glUniform3f(litU.emission, e.x, e.y, e.z);
-            glUniform1f(litU.gloss, m.getFloat("_Glossiness"));
-            bindInstances(gpu_[b.mesh], b.first);
-            glDrawElementsInstanced(GL_TRIANGLES, gpu_[b.mesh].indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
-            ++stats_.drawCalls;
-            ++stats_.batches;
-            stats_.instances += static_cast<int>(b.count);
-        }
+// The batches whose material is opaque, or see-through (blended, not writing depth).
+void SceneRenderer::litPass(bool seeThrough) {
+    if (seeThrough) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
     }
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glBindVertexArray(0);
-    glUseProgram(0);
+    for (const DrawBatch& b : list_.batches) {
+        const Material& m = *b.material;
+        if ((m.color.a < 0.999f) != seeThrough) continue;
+        GLuint tex = m.mainTexture.empty() ? 0 : textures_.get(m.mainTexture, &m, "texture", list_.items[b.first].object);
+        Color c = m.color;
+        if (!m.mainTexture.empty() && !tex) c = Color{1, 0, 1, m.color.a};  // the missing texture's stand-in
+        glUniform4f(litU.color, c.r, c.g, c.b, c.a);
+        glUniform1i(litU.useTexture, tex ? 1 : 0);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glUniform2f(litU.texOffset, m.mainTextureOffset.x, m.mainTextureOffset.y);
+        glUniform2f(litU.texScale, m.mainTextureScale.x, m.mainTextureScale.y);
+        Vec3 e = m.emission ? rgb(m.emissionColor) : Vec3{};
+        glUniform3f(litU.emission, e.x, e.y, e.z);
+        glUniform1f(litU.gloss, m.getFloat("_Glossiness"));
+        bindInstances(gpu_[b.mesh], b.first);
+        glDrawElementsInstanced(GL_TRIANGLES, gpu_[b.mesh].indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
+        ++stats_.drawCalls;
+        ++stats_.batches;
+        stats_.instances += static_cast<int>(b.count);
+    }
 }
 
 }  // namespace zav::desktop

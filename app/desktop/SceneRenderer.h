@@ -4,6 +4,9 @@
 // kMaxLights point and spot lights, with the sun's shadows from a shadow map when
 // the shadows setting is on (the quality level picks the map's size and reach).
 //
+// A frame is its passes, in order: the sun's shadow map, the sky (or the clear colour),
+// the opaque batches, then the see-through ones blended over them. The draw list says
+// what is drawn and by which lights; the shaders are in shaders/, built into the program.
 // Renderers sharing a mesh and a material are one instanced draw call.
 // A frame allocates nothing once the scene has been drawn once.
 #include <cstdint>
@@ -15,6 +18,7 @@
 #include "engine/math/Color.h"
 
 namespace zav {
+class Camera;
 class Project;
 class World;
 }  // namespace zav
@@ -30,7 +34,7 @@ struct DrawStats {
 
 class SceneRenderer {
 public:
-    static constexpr int kMaxLights = 8;
+    static constexpr int kMaxLights = SceneLights::kMax;
 
     // Needs a current GL 3.3 context. `project` (may be null) gives the quality presets.
     SceneRenderer(const Project* project, Textures& textures);
@@ -52,11 +56,24 @@ private:
         GLsizei indexCount = 0;
         uint32_t version = 0;
     };
+    // What every pass of a frame needs to know of the camera.
+    struct View {
+        const Camera& camera;
+        Mat4 viewProj;
+        Vec3 eye;
+        Color fog;  // the clear colour, or the sky's horizon
+        int width, height;
+    };
     void syncMeshes();
     void uploadInstances(const DrawList& list);
     void bindInstances(const GpuMesh& mesh, uint32_t first);
-    void drawShadowMap(const World& world, const DrawList& list, const float* lightViewProj, int size);
     void ensureShadowMap(int size);
+    // The passes of draw(), in order. The shadow pass fills the sun's shadow map (false
+    // when nothing casts: no sun, or shadows off).
+    bool shadowPass(const View& view, Mat4& lightViewProj);
+    void skyPass(const View& view);
+    void beginLitPasses(const View& view, const Mat4& lightViewProj, bool shadows);
+    void litPass(bool seeThrough);
 
     const Project* project_;
     Textures& textures_;

@@ -15,16 +15,6 @@ Textures::~Textures() {
 }
 
 namespace {
-// A texture name may leave out ".png" or the "textures/" folder.
-std::filesystem::path locate(std::string_view name) {
-    for (std::string candidate : {std::string(name), std::string(name) + ".png", "textures/" + std::string(name),
-                                  "textures/" + std::string(name) + ".png"})
-        if (auto p = findContentFile(candidate); !p.empty()) return p;
-    return {};
-}
-}  // namespace
-
-namespace {
 void warnMissing(const SceneObject* who, std::string_view what, std::string_view name, std::string_view problem) {
     warn((who ? who->path() : std::string("?")) + ": " + std::string(what) + " \"" + std::string(name) + "\" " + std::string(problem) +
          ": drawn in magenta");
@@ -36,10 +26,8 @@ GLuint Textures::get(std::string_view name, const void* key, std::string_view wh
     if (it == loaded_.end()) {
         GLuint id = 0;
         std::string problem;
-        std::filesystem::path file = locate(name);
-        if (file.empty()) {
-            problem = "not found";
-        } else {
+        std::filesystem::path file = findContentFile(name, what, problem, true);
+        if (!file.empty()) {
             int w = 0, h = 0, n = 0;
             unsigned char* pixels = stbi_load(file.c_str(), &w, &h, &n, 4);
             if (!pixels) {

@@ -6,6 +6,7 @@
 
 #include "engine/core/Registry.h"
 #include "engine/io/Files.h"
+#include "engine/scene/ContentFiles.h"
 
 namespace zav {
 
@@ -152,25 +153,6 @@ struct NoObjects : LoadContext {
     SceneObject* resolve(std::string_view) override { return nullptr; }
 };
 
-// A graph name is a relative path of plain parts: it can never leave the graph folder.
-bool plainName(std::string_view name) {
-    if (name.empty() || name.front() == '/' || name.back() == '/') return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string_view::npos) end = name.size();
-        std::string_view part = name.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..") return false;
-        for (char c : part) {
-            bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                      c == '-' || c == ' ' || c == '.';
-            if (!ok) return false;
-        }
-        start = end + 1;
-    }
-    return true;
-}
-
 AnimationGraphRef parseGraph(const nlohmann::json& j, LoadContext& ctx) {
     auto g = std::make_shared<AnimationGraph>();
     codec_detail::loadRecord(recordInfo(typeid(AnimationGraph), "AnimationGraph"), g.get(), j, ctx);
@@ -190,9 +172,8 @@ const std::filesystem::path& AnimationGraphLibrary::folder() { return library().
 AnimationGraphRef AnimationGraphLibrary::load(std::string_view name) {
     auto& lib = library();
     if (auto it = lib.graphs.find(name); it != lib.graphs.end()) return it->second;
-    if (!plainName(name))
-        throw FieldError("animation graph name \"" + std::string(name) +
-                         "\" must be a relative name of letters, digits, spaces, '_', '-', '.' and '/'");
+    // A graph name can never leave the graph folder.
+    if (!content::plainName(name)) throw FieldError(content::refusal(name, "animation graph"));
     std::filesystem::path file = lib.folder / (std::string(name) + ".json");
     std::string text;
     try {

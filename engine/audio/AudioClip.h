@@ -1,6 +1,6 @@
 #pragma once
 // A sound: the content file it comes from and how long it plays at pitch 1.
-// In a scene: {"file": "content/audio/horn.wav", "length": 0.8}. A clip with no
+// In a scene: {"file": "audio/horn.wav", "length": 0.8}, named inside the content folder. A clip with no
 // file is no clip at all. Clips made at run time (a track the player picked)
 // are the same record.
 #include <string>

@@ -1,6 +1,8 @@
 #pragma once
 // The game's log: three levels, any number of sinks. The console sink prints
 // "info: TEXT", "warning: TEXT", "error: TEXT"; tests attach a capture sink.
+// Any thread may log: each line reaches every sink whole, one line at a time, under one lock.
+// A sink may itself log, add or remove sinks (its nested line goes to the sinks at once).
 #include <functional>
 #include <string>
 #include <string_view>
@@ -36,7 +38,8 @@ inline void warning(std::string_view text) { Log::write(LogLevel::Warning, text)
 inline void error(std::string_view text) { Log::write(LogLevel::Error, text); }
 }  // namespace log
 
-// Captures every line written while it lives (tests).
+// Captures every line written while it lives (tests). texts() and contains() may be called
+// while other threads log; lines() and clear() only when no other thread is logging.
 class LogCapture {
 public:
     LogCapture();

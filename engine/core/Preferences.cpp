@@ -12,6 +12,7 @@ namespace {
 // Values are stored as {"key": {"int": 1}} / {"float": 0.5} / {"text": "..."} so that a type read back is the type written.
 struct Store {
     bool loaded = false;
+    bool changed = false;
     nlohmann::json values = nlohmann::json::object();
 };
 
@@ -53,6 +54,13 @@ const nlohmann::json* find(std::string_view key) {
     return it == v.end() ? nullptr : &*it;
 }
 
+// Every change goes through here, so that an orderly end writes only a store that changed.
+nlohmann::json& changing() {
+    nlohmann::json& v = values();
+    store().changed = true;
+    return v;
+}
+
 }  // namespace
 
 bool Preferences::hasKey(std::string_view key) { return find(key) != nullptr; }
@@ -76,21 +84,25 @@ std::string Preferences::getString(std::string_view key, std::string_view fallba
     return (*v)["text"].get<std::string>();
 }
 
-void Preferences::setInt(std::string_view key, int value) { values()[std::string(key)] = {{"int", value}}; }
-void Preferences::setFloat(std::string_view key, float value) { values()[std::string(key)] = {{"float", value}}; }
+void Preferences::setInt(std::string_view key, int value) { changing()[std::string(key)] = {{"int", value}}; }
+void Preferences::setFloat(std::string_view key, float value) { changing()[std::string(key)] = {{"float", value}}; }
 void Preferences::setString(std::string_view key, std::string_view value) {
-    values()[std::string(key)] = {{"text", std::string(value)}};
+    changing()[std::string(key)] = {{"text", std::string(value)}};
 }
-void Preferences::deleteKey(std::string_view key) { values().erase(std::string(key)); }
-void Preferences::deleteAll() { values() = nlohmann::json::object(); }
+void Preferences::deleteKey(std::string_view key) { changing().erase(std::string(key)); }
+void Preferences::deleteAll() { changing() = nlohmann::json::object(); }
 
 void Preferences::save() {
     Application::ensureDataFolder();
     files::writeFileAtomically(storePath(), values().dump(2) + "\n");
+    store().changed = false;
 }
+
+bool Preferences::changed() { return store().changed; }
 
 void Preferences::reload() {
     store().loaded = false;
+    store().changed = false;
     store().values = nlohmann::json::object();
 }
 

@@ -20,6 +20,8 @@ public:
     static void deleteAll();
     // Writes the store to its file; throws std::runtime_error when it cannot.
     static void save();
+    // True when a value was set or deleted since the store was last written or read.
+    static bool changed();
     // Forgets what is in memory; the next use reads the file again (a restart, for tests).
     static void reload();
 };

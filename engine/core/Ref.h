@@ -3,6 +3,7 @@
 // from the moment its target is destroyed, so game code never holds a
 // dangling pointer. Dereferencing an empty handle throws MissingReference,
 // which the frame loop logs like any other error in a component callback.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -15,17 +16,19 @@ public:
     explicit MissingReference(const std::string& what) : std::runtime_error(what) {}
 };
 
-// The shared "still alive" flag of a target, counted by the handles that see it.
-// Main thread only, like everything a handle points at.
+// The shared "still alive" flag of a target, counted by the handles that see it. The count is
+// atomic, so a handle may be copied, moved or dropped on any thread (an action posted to the
+// main-thread task queue carries one); the flag itself, and what it guards, are read on the
+// main thread only.
 struct LifeFlag {
-    uint32_t refs = 1;
+    std::atomic<uint32_t> refs{1};
     bool alive = true;
     static LifeFlag* retain(LifeFlag* f) {
-        if (f) ++f->refs;
+        if (f) f->refs.fetch_add(1, std::memory_order_relaxed);
         return f;
     }
     static void release(LifeFlag* f) {
-        if (f && --f->refs == 0) delete f;
+        if (f && f->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete f;
     }
 };
 

@@ -49,9 +49,11 @@ public:
                 if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
     }
+    // Every component of type T, in order; for T = Transform (or Component) the transform first.
     template <class T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
+        if constexpr (std::is_base_of_v<T, Transform>) out.push_back(const_cast<Transform*>(&transform_));
         for (auto& c : components_)
             if (!c->isDestroyed())
                 if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
@@ -66,11 +68,23 @@ public:
             if (auto* t = ch->object().getComponentInChildren<T>(includeInactive)) return t;
         return nullptr;
     }
+    // getComponentsInChildren<Transform>(true) lists this object and every descendant.
     template <class T>
     std::vector<T*> getComponentsInChildren(bool includeInactive = false) {
         std::vector<T*> out;
         collectInChildren<T>(out, includeInactive);
         return out;
+    }
+    // Visits this object and then its descendants, depth first in hierarchy order (a parent
+    // before its children, children in order): visit(SceneObject&). Inactive objects are
+    // visited too unless `includeInactive` is false, which skips an inactive object with all
+    // below it. Allocates nothing; the visit must not re-parent or destroy objects of the walk.
+    template <class F>
+    void forEachInHierarchy(F&& visit, bool includeInactive = true) {
+        if (destroyed_ || (!includeInactive && !activeInHierarchy_)) return;
+        visit(*this);
+        const auto& children = transform_.children();
+        for (size_t i = 0; i < children.size(); ++i) children[i]->object().forEachInHierarchy(visit, includeInactive);
     }
     template <class T>
     T* getComponentInParent() {
@@ -90,6 +104,7 @@ private:
     template <class T>
     void collectInChildren(std::vector<T*>& out, bool includeInactive) {
         if (!includeInactive && !activeInHierarchy_) return;
+        if constexpr (std::is_base_of_v<T, Transform>) out.push_back(&transform_);
         for (auto& c : components_)
             if (!c->isDestroyed())
                 if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);

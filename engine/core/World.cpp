@@ -4,6 +4,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/Preferences.h"
 #include "engine/core/Registry.h"
 
 namespace zav {
@@ -267,6 +268,7 @@ void World::step(float realDelta) {
         time_.inPhysicsStep = false;
     }
 
+    tasks_.drain();
     runPendingStarts();
     runHook(updateList_, [](Component* c) { c->onUpdate(); });
 
@@ -297,12 +299,25 @@ void World::runHook(std::vector<Component*>& list, Hook hook) {
 }
 
 void World::quit() {
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c->destroyed_ || !c->created_) continue;
-        guarded(c->object_, c->typeName(), [&] { c->onQuit(); });
+    if (!quitRaised_) {
+        quitRaised_ = true;
+        for (size_t i = 0; i < components_.size(); ++i) {
+            Component* c = components_[i];
+            if (c->destroyed_ || !c->created_) continue;
+            guarded(c->object_, c->typeName(), [&] { c->onQuit(); });
+        }
     }
     Application::quit();
+}
+
+void World::end() {
+    quit();
+    if (!Preferences::changed()) return;
+    try {
+        Preferences::save();
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("the preferences cannot be written: ") + e.what());
+    }
 }
 
 void World::logError(const SceneObject* object, std::string_view where, std::string_view what) {

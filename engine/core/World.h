@@ -9,7 +9,8 @@
 //   3. physics steps: while enough scaled time has accumulated, every component's
 //      onPhysicsStep, then the physics world steps one fixed step, then trigger
 //      and collision reports are delivered;
-//   4. every component's onUpdate;
+//   4. the main-thread task queue runs what was posted to it (TaskQueue.h), then every
+//      component's onUpdate;
 //   5. delayed sequences resume, then the timed calls that are due run (Scheduling.cpp);
 //   6. every component's onLateUpdate;
 //   7. the after-frame hook (drawing);
@@ -23,6 +24,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/TaskQueue.h"
 #include "engine/core/Time.h"
 
 namespace zav {
@@ -104,8 +106,12 @@ public:
 
     // --- the frame loop ----------------------------------------------------------------------
     void step(float realDelta);
-    // Raises onQuit on every live component (the application-quit call).
+    // Raises onQuit on every live component (the application-quit call), once.
     void quit();
+    // The run's orderly end (a quit, the window closed, the run's length reached): onQuit
+    // unless quit() has raised it, then the preferences written if they changed since last
+    // written. Throws std::runtime_error when they cannot be.
+    void end();
 
     Time& time() { return time_; }
     const Time& time() const { return time_; }
@@ -114,6 +120,8 @@ public:
 
     void setPhysics(PhysicsHooks* physics) { physics_ = physics; }
     PhysicsHooks* physics() const { return physics_; }
+    // Actions posted from any thread, run on the main thread before the updates.
+    TaskQueue& tasks() { return tasks_; }
     // Runs after input is sampled and before the frame's physics steps (scripts).
     std::function<void()> beforeFrame;
     // Runs after the late update (drawing, script prints).
@@ -199,10 +207,12 @@ private:
     std::vector<TimedCall> timedCalls_;
     uint64_t timedCallOrder_ = 0;
     bool anyDestroyed_ = false;
+    bool quitRaised_ = false;
     double physicsAccumulator_ = 0;
     Time time_;
     Input input_;
     Random random_;
+    TaskQueue tasks_;
     PhysicsHooks* physics_ = nullptr;
     std::vector<std::pair<const void*, std::unique_ptr<Service>>> services_;
 };

@@ -7,25 +7,24 @@
 
 namespace zav {
 
-void ConfigurableJoint::onEnabled() { PhysicsScene::of(world()).enable(*this); }
-void ConfigurableJoint::onDisabled() {
-    if (link_.scene) link_.scene->disable(*this);
+JointId ConfigurableJoint::make(PhysicsWorld& backend, BodyId own, BodyId connected) const {
+    return backend.createWheelJoint(own, connected, anchor, axis);
 }
 
 void ConfigurableJoint::setAxis(Vec3 a) {
     axis = a;
-    if (!link_.scene) return;
-    link_.scene->settle();
-    if (!link_.id) return;
+    PhysicsScene* s = scene();
+    if (!s) return;
+    s->settle();
+    if (!jointId()) return;
     // The frame follows how the bodies are turned now, including turns made by code this step.
-    if (auto* own = object().getComponent<RigidBody>()) link_.scene->teleportIfMoved(*own);
-    if (auto* other = connectedBody.get()) link_.scene->teleportIfMoved(*other);
-    link_.scene->backend().setJointAxis(link_.id, a);
+    if (auto* own = object().getComponent<RigidBody>()) s->teleportIfMoved(*own);
+    if (auto* other = connectedBody.get()) s->teleportIfMoved(*other);
+    s->backend().setJointAxis(jointId(), a);
 }
 
 ZAV_COMPONENT(ConfigurableJoint) {
-    t.field("connectedBody", &ConfigurableJoint::connectedBody);
-    t.field("anchor", &ConfigurableJoint::anchor);
+    jointFields(t);
     t.field("axis", &ConfigurableJoint::axis);
 }
 

@@ -5,38 +5,19 @@
 // connected body is taken from how the two stand when the joint is made. Setting
 // the axis turns the joint frame as the two bodies are turned now (which is how a
 // steered wheel is turned) and leaves the anchor points where they are.
-#include "engine/core/Component.h"
-#include "engine/core/Ref.h"
-#include "engine/math/Vec3.h"
-#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Joint.h"
 
 namespace zav {
 
-class PhysicsScene;
-class RigidBody;
-
-class ConfigurableJoint : public Component {
+class ConfigurableJoint : public Joint {
 public:
-    Ref<RigidBody> connectedBody;
-    Vec3 anchor;
     Vec3 axis{1, 0, 0};
 
     // The joint turns about the new axis, its frame taken from how the bodies are turned now.
     void setAxis(Vec3 a);
-    JointId jointId() const { return link_.id; }
 
-    void onEnabled() override;
-    void onDisabled() override;
-
-private:
-    friend class PhysicsScene;
-    struct Link {
-        PhysicsScene* scene = nullptr;
-        JointId id;
-        Link() = default;
-        Link(const Link&) {}
-        Link& operator=(const Link&) { return *this; }
-    } link_;
+protected:
+    JointId make(PhysicsWorld& backend, BodyId own, BodyId connected) const override;
 };
 
 }  // namespace zav

@@ -60,16 +60,21 @@ void PhysicsWorld::Impl::updateMassProperties(BodyRec& b) {
 
 void PhysicsWorld::Impl::shiftContacts(BodyRec& b, const btVector3& shift) {
     const btCollisionObject* o = b.rb.get();
-    for (int i = 0, n = dispatcher->getNumManifolds(); i < n; ++i) {
-        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+    auto carry = [&](btPersistentManifold* m) {
         bool first = m->getBody0() == o, second = m->getBody1() == o;
-        if (!first && !second) continue;
+        if (!first && !second) return;
         for (int k = 0; k < m->getNumContacts(); ++k) {
             btManifoldPoint& p = m->getContactPoint(k);
             if (first) p.m_localPointA -= shift;
             if (second) p.m_localPointB -= shift;
         }
+    };
+    // Its own manifolds when the list is sound (the usual case: between steps), else all.
+    if (!manifoldsStale) {
+        for (btPersistentManifold* m : b.manifolds) carry(m);
+        return;
     }
+    for (int i = 0, n = dispatcher->getNumManifolds(); i < n; ++i) carry(dispatcher->getManifoldByIndexInternal(i));
 }
 
 void PhysicsWorld::Impl::moveCenterOfMass(BodyRec& b, Vec3 com) {
@@ -120,6 +125,7 @@ BodyId PhysicsWorld::createBody(const BodyDesc& d) {
     b.layer = d.layer & 31;
     b.user = d.user;
     b.inertia = Vec3::one() * (b.mass / 6.0f);
+    b.manifolds.reserve(8);
 
     b.compound = std::make_unique<btCompoundShape>(false, 0);  // few children: no tree
     btRigidBody::btRigidBodyConstructionInfo info(b.mass, nullptr, b.compound.get(), bt(b.inertia));
@@ -145,11 +151,10 @@ void PhysicsWorld::destroyBody(BodyId id) {
     Impl& m = *impl_;
     BodyRec* b = m.body(id);
     if (!b) return;
-    for (uint32_t j = 0; j < m.joints.size(); ++j) {
-        JointRec& joint = *m.joints[j];
-        if (joint.alive && (joint.owner == int(id.index) || joint.connected == int(id.index)))
-            destroyJoint({j, joint.generation});
-    }
+    // Its joints, in the order they stand in the table (as the solver's list expects them to go).
+    std::vector<uint32_t> own = b->joints;
+    std::sort(own.begin(), own.end());
+    for (uint32_t j : own) destroyJoint({j, m.joints[j]->generation});
     while (!b->colliders.empty()) destroyCollider(m.colliderId(b->colliders.back()));
     m.world->removeRigidBody(b->rb.get());
     b->rb.reset();

@@ -58,11 +58,15 @@ int PhysicsWorld::Impl::colliderAt(const btCollisionObject* o, int childIndex) c
 
 void PhysicsWorld::Impl::report() {
     current.clear();
+    for (auto& b : bodies) b->manifolds.clear();
     int n = dispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
+        // Each body's own manifolds, for moving its centre of mass before the next step.
+        for (const btCollisionObject* o : {o0, o1})
+            if (int slot = o->getUserIndex2(); slot >= 0) bodies[slot]->manifolds.push_back(m);
         bool trigger = !o0->hasContactResponse() || !o1->hasContactResponse();
         const btManifoldPoint* pick = nullptr;
         for (int k = 0; k < m->getNumContacts(); ++k) {
@@ -120,6 +124,7 @@ void PhysicsWorld::Impl::report() {
         }
     }
     pairs.swap(current);
+    manifoldsStale = false;
 }
 
 }  // namespace zav

@@ -1,4 +1,6 @@
-// Joints between two bodies.
+// Joints between two bodies. Each keeps its frames in the bodies' visible
+// frames and hands them to the solver, which works at the centres of mass, so
+// a moved centre of mass leaves every joint where it was.
 #include "engine/physics/PhysicsWorldImpl.h"
 
 namespace zav {
@@ -8,12 +10,34 @@ void PhysicsWorld::Impl::applyJointFrames(JointRec& j) {
     const BodyRec& b = *bodies[j.connected];
     btTransform inA = offset(-a.com) * bt(j.frameOwner);
     btTransform inB = offset(-b.com) * bt(j.frameConnected);
-    j.constraint->setFrames(inA, inB);
+    switch (j.kind) {
+        case JointKind::Wheel: static_cast<btGeneric6DofSpring2Constraint&>(*j.constraint).setFrames(inA, inB); break;
+        case JointKind::Ball: {
+            auto& ball = static_cast<btPoint2PointConstraint&>(*j.constraint);
+            ball.setPivotA(inA.getOrigin());
+            ball.setPivotB(inB.getOrigin());
+            break;
+        }
+    }
 }
 
 void PhysicsWorld::Impl::refreshJointFrames(int bodySlot) {
-    for (auto& j : joints)
-        if (j->alive && (j->owner == bodySlot || j->connected == bodySlot)) applyJointFrames(*j);
+    for (uint32_t s : bodies[bodySlot]->joints) applyJointFrames(*joints[s]);
+}
+
+JointRec& PhysicsWorld::Impl::newJoint(JointKind kind, BodyRec& owner, BodyRec& connected, Vec3 anchor,
+                                       uint32_t& slot) {
+    JointRec& j = claimSlot(joints, freeJoints, JointRec{}, slot);
+    j.kind = kind;
+    j.owner = int(owner.slot);
+    j.connected = int(connected.slot);
+    j.anchor = anchor;
+    owner.joints.push_back(slot);
+    connected.joints.push_back(slot);
+    j.frameOwner = {anchor};
+    Pose a = visiblePose(owner), b = visiblePose(connected);
+    j.frameConnected.position = toVec((bt(b).inverse() * bt(a) * offset(anchor)).getOrigin());
+    return j;
 }
 
 // --- the public face -----------------------------------------------------------------------------
@@ -24,22 +48,33 @@ JointId PhysicsWorld::createWheelJoint(BodyId ownerId, BodyId connectedId, Vec3 
     BodyRec* b = m.body(connectedId);
     if (!a || !b || a == b) return {};
     uint32_t slot;
-    JointRec& j = claimSlot(m.joints, m.freeJoints, JointRec{}, slot);
-    j.owner = int(ownerId.index);
-    j.connected = int(connectedId.index);
-    j.anchor = anchor;
+    JointRec& j = m.newJoint(JointKind::Wheel, *a, *b, anchor, slot);
     // The owner is the constraint's first body, so angles and directions keep their signs.
-    j.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(*a->rb, *b->rb, btTransform::getIdentity(),
-                                                                     btTransform::getIdentity());
-    j.constraint->setLinearLowerLimit(btVector3(0, 0, 0));
-    j.constraint->setLinearUpperLimit(btVector3(0, 0, 0));
+    auto constraint = std::make_unique<btGeneric6DofSpring2Constraint>(*a->rb, *b->rb, btTransform::getIdentity(),
+                                                                        btTransform::getIdentity());
+    constraint->setLinearLowerLimit(btVector3(0, 0, 0));
+    constraint->setLinearUpperLimit(btVector3(0, 0, 0));
     // Lower above upper leaves the joint's X free; Y and Z are held at 0.
-    j.constraint->setAngularLowerLimit(btVector3(1, 0, 0));
-    j.constraint->setAngularUpperLimit(btVector3(-1, 0, 0));
+    constraint->setAngularLowerLimit(btVector3(1, 0, 0));
+    constraint->setAngularUpperLimit(btVector3(-1, 0, 0));
+    j.constraint = std::move(constraint);
     JointId id{slot, j.generation};
     setJointAxis(id, axis);
     m.world->addConstraint(j.constraint.get(), true);
     return id;
+}
+
+JointId PhysicsWorld::createBallJoint(BodyId ownerId, BodyId connectedId, Vec3 anchor) {
+    Impl& m = *impl_;
+    BodyRec* a = m.body(ownerId);
+    BodyRec* b = m.body(connectedId);
+    if (!a || !b || a == b || !finite(anchor)) return {};
+    uint32_t slot;
+    JointRec& j = m.newJoint(JointKind::Ball, *a, *b, anchor, slot);
+    j.constraint = std::make_unique<btPoint2PointConstraint>(*a->rb, *b->rb, btVector3(0, 0, 0), btVector3(0, 0, 0));
+    m.applyJointFrames(j);
+    m.world->addConstraint(j.constraint.get(), true);
+    return {slot, j.generation};
 }
 
 void PhysicsWorld::destroyJoint(JointId id) {
@@ -47,6 +82,10 @@ void PhysicsWorld::destroyJoint(JointId id) {
     JointRec* j = m.joint(id);
     if (!j) return;
     m.world->removeConstraint(j->constraint.get());
+    for (int slot : {j->owner, j->connected}) {
+        auto& own = m.bodies[slot]->joints;
+        own.erase(std::find(own.begin(), own.end(), id.index));
+    }
     j->constraint.reset();
     j->alive = false;
     m.freeJoints.push_back(id.index);
@@ -57,7 +96,7 @@ bool PhysicsWorld::alive(JointId id) const { return impl_->joint(id) != nullptr;
 void PhysicsWorld::setJointAxis(JointId id, Vec3 axis) {
     Impl& m = *impl_;
     JointRec* j = m.joint(id);
-    if (!j) return;
+    if (!j || j->kind != JointKind::Wheel) return;
     Vec3 n = axis.normalized();
     if (n == Vec3{}) n = Vec3::right();
     j->axis = n;
@@ -70,17 +109,12 @@ void PhysicsWorld::setJointAxis(JointId id, Vec3 axis) {
     Pose owner = m.visiblePose(*m.bodies[j->owner]);
     Pose connected = m.visiblePose(*m.bodies[j->connected]);
     j->frameConnected.rotation = (connected.rotation.inverse() * owner.rotation * j->frameOwner.rotation).normalized();
-    if (!j->anchored) {
-        btTransform world = bt(owner) * bt(j->frameOwner);
-        j->frameConnected.position = toVec((bt(connected).inverse() * world).getOrigin());
-        j->anchored = true;
-    }
     m.applyJointFrames(*j);
 }
 
 Vec3 PhysicsWorld::jointAxis(JointId id) const {
     JointRec* j = impl_->joint(id);
-    return j ? j->axis : Vec3{};
+    return j && j->kind == JointKind::Wheel ? j->axis : Vec3{};
 }
 
 }  // namespace zav

@@ -7,7 +7,7 @@
 #include "engine/core/Collision.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/ConfigurableJoint.h"
+#include "engine/physics/Joint.h"
 #include "engine/physics/PhysicMaterial.h"
 #include "engine/physics/RigidBody.h"
 
@@ -97,7 +97,7 @@ void PhysicsScene::disable(RigidBody& rb) {
     for (Collider* c : colliders_)
         if (c->link_.body.get() == &rb) dropCollider(*c);
     backend_.destroyBody(rb.link_.id);
-    for (ConfigurableJoint* j : joints_)
+    for (Joint* j : joints_)
         if (j->link_.id && !backend_.alive(j->link_.id)) j->link_.id = {};
     rb.link_.id = {};
     dirty_ = true;
@@ -114,13 +114,13 @@ void PhysicsScene::disable(Collider& c) {
     dropCollider(c);
 }
 
-void PhysicsScene::enable(ConfigurableJoint& j) {
+void PhysicsScene::enable(Joint& j) {
     j.link_.scene = this;
     joints_.push_back(&j);
     dirty_ = true;
 }
 
-void PhysicsScene::disable(ConfigurableJoint& j) {
+void PhysicsScene::disable(Joint& j) {
     joints_.erase(std::remove(joints_.begin(), joints_.end(), &j), joints_.end());
     if (j.link_.id) backend_.destroyJoint(j.link_.id);
     j.link_.id = {};
@@ -169,7 +169,7 @@ void PhysicsScene::rebuild() {
             placeCollider(*c);
         }
     }
-    for (ConfigurableJoint* j : joints_)
+    for (Joint* j : joints_)
         if (!j->link_.id) makeJoint(*j);
     dirty_ = false;  // the colliders dropped above were placed again
 }
@@ -244,13 +244,13 @@ void PhysicsScene::dropCollider(Collider& c) {
     dirty_ = true;
 }
 
-void PhysicsScene::makeJoint(ConfigurableJoint& j) {
+void PhysicsScene::makeJoint(Joint& j) {
     RigidBody* own = nullptr;
     for (auto& comp : j.object().components())
         if (auto* rb = dynamic_cast<RigidBody*>(comp.get()); rb && rb->link_.id) own = rb;
     RigidBody* other = j.connectedBody.get();
     if (!own || !other || !other->link_.id || own == other) return;
-    j.link_.id = backend_.createWheelJoint(own->link_.id, other->link_.id, j.anchor, j.axis);
+    j.link_.id = j.make(backend_, own->link_.id, other->link_.id);
 }
 
 Collider* PhysicsScene::collider(ColliderId id) const {

@@ -29,7 +29,7 @@
 namespace zav {
 
 class Collider;
-class ConfigurableJoint;
+class Joint;
 class PhysicMaterial;
 class RigidBody;
 
@@ -53,8 +53,8 @@ public:
     void disable(RigidBody& rb);
     void enable(Collider& c);
     void disable(Collider& c);
-    void enable(ConfigurableJoint& j);
-    void disable(ConfigurableJoint& j);
+    void enable(Joint& j);
+    void disable(Joint& j);
     void forget(PhysicMaterial& m);
 
     // A body whose transform was moved by code since the last step jumps there now.
@@ -68,7 +68,7 @@ private:
     void makeBody(RigidBody& rb);
     void placeCollider(Collider& c);
     void dropCollider(Collider& c);
-    void makeJoint(ConfigurableJoint& j);
+    void makeJoint(Joint& j);
     void pushBody(RigidBody& rb);
     void pushCollider(Collider& c);
     void pushMaterials();
@@ -80,7 +80,7 @@ private:
     PhysicsWorld backend_;
     std::vector<RigidBody*> bodies_;  // live ones, parents before children
     std::vector<Collider*> colliders_;
-    std::vector<ConfigurableJoint*> joints_;
+    std::vector<Joint*> joints_;
     std::vector<PhysicMaterial*> materials_;  // those with a backend material
     std::vector<std::pair<ColliderId, Ref<Collider>>> bySlot_;
     std::vector<ContactEvent> delivery_;

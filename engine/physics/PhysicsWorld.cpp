@@ -19,7 +19,7 @@ void installSolverMemory();  // SolverMemory.cpp
 PhysicsWorld::Impl::Impl() {
     installSolverMemory();
     config = std::make_unique<btDefaultCollisionConfiguration>();
-    dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    dispatcher = std::make_unique<ContactDispatcher>(config.get(), manifoldsStale);
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());

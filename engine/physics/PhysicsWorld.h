@@ -1,7 +1,7 @@
 #pragma once
-// The physics backend: rigid bodies, colliders, the wheel joint, ray and sphere
-// casts, and trigger and collision reports. The solver behind it stays in
-// PhysicsWorld.cpp; nothing here needs its headers.
+// The physics backend: rigid bodies, colliders, joints, ray and sphere casts,
+// and trigger and collision reports. The solver behind it stays in the
+// PhysicsWorld parts behind PhysicsWorldImpl.h; nothing here needs its headers.
 //
 // Axes and units are the engine's: Y up, Z forward, left-handed, metres,
 // seconds, kilograms. Rotations are Quats.
@@ -286,27 +286,37 @@ public:
     // Colliders that used it fall back to the default material.
     void destroyMaterial(MaterialId id);
 
-    // --- the wheel joint -----------------------------------------------------------------------
-    // Holds `owner` (the wheel) to `connected` (the frame): no relative
-    // movement, free rotation about `axis` only. `anchor` and `axis` are in the
-    // owner's local axes; the matching point on the connected body is taken from
-    // the two bodies' poses when the joint is made. The two bodies no longer collide.
+    // --- joints ------------------------------------------------------------------------------
+    // Every joint holds `owner` to `connected`. `anchor` is in the owner's local
+    // axes; the matching point on the connected body is taken from the two
+    // bodies' poses when the joint is made. The two bodies no longer collide with
+    // each other while it exists. A joint goes with either of its bodies; none is
+    // made (an empty id) for a missing body or a body jointed to itself.
+    //
+    // The wheel joint: no relative movement, free rotation about `axis` (owner's axes) only.
     JointId createWheelJoint(BodyId owner, BodyId connected, Vec3 anchor = {}, Vec3 axis = Vec3::right());
+    // The ball joint: the two anchor points stay together, every rotation about them is free.
+    JointId createBallJoint(BodyId owner, BodyId connected, Vec3 anchor);
+    // Removing a joint that is gone already does nothing.
     void destroyJoint(JointId id);
     bool alive(JointId id) const;
-    // A new axis (in the owner's axes): the joint frame turns as the two bodies
-    // are turned now; the anchor point on each body stays where it was made.
-    // Cheap and allocation-free, fine to call every step.
+    // A wheel joint's new axis (in the owner's axes): the joint frame turns as
+    // the two bodies are turned now; the anchor point on each body stays where it
+    // was made. Cheap and allocation-free, fine to call every step. Other joints
+    // have no axis: this leaves them alone, and jointAxis gives (0, 0, 0).
     void setJointAxis(JointId id, Vec3 axis);
     Vec3 jointAxis(JointId id) const;
 
     // --- queries -------------------------------------------------------------------------------
     // The closest hit along the ray within maxDistance (kUnlimited for no limit)
     // on a collider whose layer is in layerMask. A ray starting inside a
-    // collider does not hit it.
+    // collider does not hit it. Boxes, spheres and capsules are met exactly,
+    // whatever their size; meshes and height fields triangle by triangle.
     bool raycast(Vec3 origin, Vec3 direction, float maxDistance, QueryHit* hit, uint32_t layerMask = kAllLayers,
                  bool hitTriggers = false) const;
-    // The same for a sphere swept along the ray; distance is how far its centre travelled.
+    // The same for a sphere swept along the ray; distance is how far its centre
+    // travelled, and point is where it touches the collider. A sphere that starts
+    // touching or inside a box, sphere or capsule does not hit it.
     bool sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, QueryHit* hit,
                     uint32_t layerMask = kAllLayers, bool hitTriggers = false) const;
 

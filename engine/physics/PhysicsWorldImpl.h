@@ -5,7 +5,7 @@
 //   PhysicsColliders.cpp  colliders, shapes, triggers' own objects, materials
 //   PhysicsJoints.cpp     joints between two bodies
 //   PhysicsContacts.cpp   contact materials, trigger and collision reports
-//   PhysicsQueries.cpp    ray and sphere casts
+//   PhysicsQueries.cpp    ray and sphere casts, exact for the primitive shapes
 // A new kind of joint is a JointRec kind with its solver constraint, made in
 // PhysicsJoints.cpp. Wheels that ride on ray casts (a vehicle body on suspension
 // rays rather than wheel bodies) belong in a file of their own beside these,
@@ -13,6 +13,7 @@
 // Nothing outside engine/physics includes this file.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -87,20 +88,29 @@ struct BodyRec {
     bool comExplicit = false;
     Vec3 inertia{1, 1, 1};
     std::vector<uint32_t> colliders;  // slots, in creation order
+    std::vector<uint32_t> joints;     // slots of the joints that hold it
+    // Its contact manifolds as the last report found them; read only while none
+    // has been let go since (PhysicsWorld::Impl::manifoldsStale).
+    std::vector<btPersistentManifold*> manifolds;
     Vec3 stepStartVelocity;
+};
+
+enum class JointKind : uint8_t {
+    Wheel,  // btGeneric6DofSpring2Constraint: no relative movement, free about the frame's X
+    Ball,   // btPoint2PointConstraint: the two anchor points held together, every rotation free
 };
 
 struct JointRec {
     uint32_t generation = 0;
     bool alive = false;
+    JointKind kind = JointKind::Wheel;
     int owner = -1;
     int connected = -1;
     Vec3 anchor;
     Vec3 axis;
-    bool anchored = false;  // frameConnected.position is set (once, when the joint is made)
-    Pose frameOwner;      // the joint frame in each body's visible frame
+    Pose frameOwner;      // the joint frame in each body's visible frame (a ball joint uses the positions)
     Pose frameConnected;
-    std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+    std::unique_ptr<btTypedConstraint> constraint;
 };
 
 // An open contact between two colliders; a < b by slot.
@@ -158,9 +168,22 @@ Rec& claimSlot(std::vector<std::unique_ptr<Rec>>& table, std::vector<uint32_t>& 
 bool onContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                     const btCollisionObjectWrapper* w1, int, int);
 
+// The dispatcher, which marks the bodies' manifold lists stale whenever it lets
+// a manifold go (pairs ending in a step, objects leaving the world, a body's
+// pairs cleaned after its shape changed).
+struct ContactDispatcher : btCollisionDispatcher {
+    bool& stale;
+    ContactDispatcher(btCollisionConfiguration* c, bool& s) : btCollisionDispatcher(c), stale(s) {}
+    void releaseManifold(btPersistentManifold* m) override {
+        stale = true;
+        btCollisionDispatcher::releaseManifold(m);
+    }
+};
+
 struct PhysicsWorld::Impl {
+    bool manifoldsStale = true;  // before the dispatcher, which refers to it
     std::unique_ptr<btDefaultCollisionConfiguration> config;
-    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<ContactDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
@@ -275,6 +298,8 @@ struct PhysicsWorld::Impl {
     // frames; these hand them to the solver, which works at the centres of mass.
     void refreshJointFrames(int bodySlot);
     void applyJointFrames(JointRec& j);
+    // A record for a new joint between two live bodies, its connected anchor taken from how they stand.
+    JointRec& newJoint(JointKind kind, BodyRec& owner, BodyRec& connected, Vec3 anchor, uint32_t& slot);
 
     // --- colliders ----------------------------------------------------------------------------
     void buildShape(ColliderRec& c, const Shape& shape);
@@ -285,6 +310,30 @@ struct PhysicsWorld::Impl {
     void dropTriggerObject(ColliderRec& c);
     void attach(ColliderRec& c);  // puts an enabled collider into the world
     void detach(ColliderRec& c);  // takes it out, ending its open pairs
+
+    // --- queries ------------------------------------------------------------------------------
+    // A sphere of `radius` (0: a ray) swept from `origin` along the unit `direction`.
+    struct Probe {
+        btVector3 origin, direction;
+        float length = 0;
+        float radius = 0;
+        uint32_t mask = kAllLayers;
+        bool triggers = false;
+    };
+    struct CastHit {
+        float distance = std::numeric_limits<float>::infinity();
+        btVector3 point, normal;  // on the collider's surface, in the world
+        int slot = -1;            // the collider's
+    };
+    // The nearest hit of the probe on any collider it may meet, exact for boxes,
+    // spheres and capsules. Allocation-free; fine to call many times a step.
+    bool cast(const Probe& probe, CastHit& best) const;
+    // Against one primitive collider whose solver shape stands at `at`; keeps the nearer hit.
+    bool castAgainst(const Probe& probe, const ColliderRec& c, const btTransform& at, CastHit& best) const;
+    // Against a mesh or height field, along the solver's own path.
+    bool castAgainstSolid(const Probe& probe, const ColliderRec& c, CastHit& best) const;
+    bool query(Vec3 origin, float radius, Vec3 direction, float maxDistance, QueryHit* hit, uint32_t layerMask,
+               bool hitTriggers) const;
 
     // --- stepping, contacts and reports -------------------------------------------------------
     void preTick(float dt);

@@ -6,7 +6,9 @@
 #include <system_error>
 
 #include "engine/core/Application.h"
+#include "engine/core/Log.h"
 #include "engine/io/Files.h"
+#include "engine/scene/ContentFiles.h"
 
 namespace zav {
 
@@ -92,7 +94,11 @@ Project Project::fromJson(const Json& j, const std::filesystem::path& folder, st
         std::string f = text(member(e, "file", label, at), label, at + "/file");
         if (s.name.empty()) fail(label, at + "/name", "a scene needs a name");
         if (p.sceneIndex(s.name) >= 0) fail(label, at + "/name", "the scene \"" + s.name + "\" is listed twice");
-        s.file = folder / f;
+        try {
+            s.file = content::resolve(folder, f, "scene file");
+        } catch (const content::NameError& e) {
+            fail(label, at + "/file", e.what());
+        }
         p.scenes.push_back(std::move(s));
     }
 
@@ -197,12 +203,27 @@ std::string_view Project::layerName(int index) const {
     return layers[index];
 }
 
+std::optional<uint32_t> Project::slotBit(int slot) {
+    if (slot < 0 || slot >= kLayerSlots) return std::nullopt;
+    return 1u << slot;
+}
+
+namespace {
+std::string noLayer(std::string_view name) { return "no layer named \"" + std::string(name) + "\" in the project"; }
+}  // namespace
+
+std::optional<uint32_t> Project::layerBit(std::string_view name) const {
+    std::optional<uint32_t> bit = slotBit(layerIndex(name));
+    if (!bit) log::error(noLayer(name));
+    return bit;
+}
+
 uint32_t Project::layerMask(const std::vector<std::string>& names) const {
     uint32_t mask = 0;
     for (auto& n : names) {
-        int i = layerIndex(n);
-        if (i < 0) throw ProjectError("no layer named \"" + n + "\" in the project");
-        mask |= 1u << i;
+        std::optional<uint32_t> bit = slotBit(layerIndex(n));
+        if (!bit) throw ProjectError(noLayer(n));
+        mask |= *bit;
     }
     return mask;
 }

@@ -74,6 +74,11 @@ public:
     int layerIndex(std::string_view name) const;
     // The name in a slot ("" for an unused or out-of-range slot).
     std::string_view layerName(int index) const;
+    // The mask bit of a layer slot (1 << slot); none for a slot outside 0..31 (-1, no layer).
+    static std::optional<uint32_t> slotBit(int slot);
+    // The mask bit of a named layer. A name the project does not have gives no bit and one
+    // error line: no layer named "cabeca" in the project.
+    std::optional<uint32_t> layerBit(std::string_view name) const;
     // Bit mask of the named layers; throws ProjectError on an unknown name.
     uint32_t layerMask(const std::vector<std::string>& names) const;
     bool hasTag(std::string_view tag) const;

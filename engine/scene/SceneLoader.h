@@ -6,7 +6,12 @@
 // name an object further down the file; only when everything has loaded are
 // the objects awakened, in file order. A scene that fails to load leaves
 // nothing in the world and no component hook has run.
+//
+// An object entry {"template": "prefabs/riding.json", ...} stands for the
+// objects of that template file, copied in its place with the entry's changes;
+// paths written in the template name objects of the same copy first.
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -18,6 +23,7 @@ namespace zav {
 
 class World;
 class SceneObject;
+class Component;
 class Project;
 
 // "FILE: objects/2/components/0/carteira: expected an integer, got the text \"x\"".
@@ -32,8 +38,9 @@ struct LoadedScene {
     std::vector<SceneObject*> objects;  // every object, in creation (file) order
 };
 
-// `project` names the layers and tags; null means Project::minimal() (the "Default"
-// layer only, any tag). Throws SceneError.
+// `project` names the layers and tags and the content folder that template names are
+// taken from (without one: the scene file's folder); null means Project::minimal() (the
+// "Default" layer only, any tag). Throws SceneError.
 LoadedScene loadScene(World& world, const std::filesystem::path& file, const Project* project = nullptr);
 // The same for JSON already parsed; `label` stands for the file in messages.
 LoadedScene loadSceneJson(World& world, const nlohmann::json& scene, std::string_view label, const Project* project = nullptr);
@@ -41,5 +48,24 @@ LoadedScene loadSceneJson(World& world, const nlohmann::json& scene, std::string
 void checkSceneJson(const nlohmann::json& scene, std::string_view label, const Project* project = nullptr);
 // Reads and parses a scene file; throws SceneError for a missing file or bad JSON.
 nlohmann::json readSceneFile(const std::filesystem::path& file);
+
+// --- finding every problem (zav check) -------------------------------------------------------
+
+// Called for each component once its fields are read; `report(subPath, what)` adds a problem
+// at the component entry's place ("clip/file", "could not find ...").
+using ComponentReport = std::function<void(std::string_view subPath, const std::string& what)>;
+using ComponentCheck = std::function<void(const Component&, const ComponentReport& report)>;
+
+struct SceneReport {
+    std::vector<std::string> problems;            // each as a SceneError would say it, in file order
+    std::vector<std::filesystem::path> templates;  // every template file the scene copied
+};
+
+// Loads the scene into a scratch world without running anything, going on past each problem
+// (an object, component or field with a problem is left out, and the rest is still read).
+SceneReport inspectSceneJson(const nlohmann::json& scene, std::string_view label, const Project* project,
+                             const ComponentCheck& check = {});
+// The same for a template file on its own: its objects as the whole of a scene.
+SceneReport inspectTemplateFile(const std::filesystem::path& file, const Project* project, const ComponentCheck& check = {});
 
 }  // namespace zav

@@ -95,4 +95,10 @@ void Scenes::requestRestart(World& world) {
     if (Scenes* s = managerOf(world)) s->requestRestart();
 }
 
+std::optional<uint32_t> Scenes::layerBit(World& world, std::string_view name) {
+    if (Scenes* s = of(world)) return s->project().layerBit(name);
+    log::error("no layer named \"" + std::string(name) + "\": no project is loaded");
+    return std::nullopt;
+}
+
 }  // namespace zav

@@ -55,6 +55,9 @@ public:
     static void requestLoad(World& world, int buildIndex);
     static void requestLoad(World& world, std::string_view name);
     static void requestRestart(World& world);
+    // The mask bit of a named layer of the world's project: Project::layerBit, and no bit
+    // with one error when the world has no scene manager.
+    static std::optional<uint32_t> layerBit(World& world, std::string_view name);
 
     // The current scene: its name ("" before the first load), its build index (-1 when
     // it is not one of the project's scenes) and its file.

@@ -102,7 +102,7 @@ void MotoStatus::HandleReattached() {
 void MotoStatus::UpdateCameraMask(bool show) {
     if (!gameCamera) return;
     // A scene without a "Mask" layer has maskLayer -1, which lands on bit 31.
-    uint32_t bit = 1u << (((maskLayer % 32) + 32) % 32);
+    uint32_t bit = Project::slotBit(maskLayer).value_or(1u << 31);
     if (show) gameCamera->cullingMask |= bit;
     else gameCamera->cullingMask &= ~bit;
 }

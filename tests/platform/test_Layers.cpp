@@ -47,8 +47,15 @@ bool isBullet(const std::string& h) {
 // Why `file` (a path from the repository root) may not include `header`, or empty when it may.
 std::string violation(const std::string& file, const std::string& header, bool angled) {
     const std::string layer = file.substr(0, file.find('/'));
-    const bool source = file.size() > 4 && file.compare(file.size() - 4, 4, ".cpp") == 0;
+    auto endsWith = [](const std::string& t, const std::string& end) {
+        return t.size() >= end.size() && t.compare(t.size() - end.size(), end.size(), end) == 0;
+    };
+    // A wrapper's own files: its sources, and its private headers (NameImpl.h).
+    const bool source = endsWith(file, ".cpp") || endsWith(file, "Impl.h");
     if (!angled) {
+        const auto folder = [](const std::string& path) { return path.substr(0, path.rfind('/')); };
+        if (endsWith(header, "Impl.h") && (folder(header) != folder(file) || !source))
+            return "a private header is for the sources of its own folder only";
         const std::string to = header.substr(0, header.find('/'));
         static const std::map<std::string, std::set<std::string>> below = {
             {"engine", {"engine"}}, {"platform", {"engine", "platform"}}, {"game", {"engine", "platform", "game"}}};
@@ -57,13 +64,13 @@ std::string violation(const std::string& file, const std::string& header, bool a
     if (standardHeaders().count(header)) return "";
     if (header == "nlohmann/json.hpp" || header == "nlohmann/json_fwd.hpp") return "";  // the engine's interface has JSON values
     if (isPosix(header)) return layer == "game" ? "the game reaches the system only through engine and platform" : "";
-    // A library is included only by the sources that wrap it, never by a header.
+    // A library is included only by the files that wrap it, never by a public header.
     if (isBullet(header))
-        return layer == "engine" && source && startsWith(file, "engine/physics/") ? "" : "Bullet belongs to engine/physics/*.cpp";
+        return layer == "engine" && source && startsWith(file, "engine/physics/") ? "" : "Bullet belongs to engine/physics/ sources and private headers";
     if (startsWith(header, "openssl/"))
-        return source && startsWith(file, "platform/crypto/") ? "" : "OpenSSL belongs to platform/crypto/*.cpp";
+        return source && startsWith(file, "platform/crypto/") ? "" : "OpenSSL belongs to platform/crypto/ sources and private headers";
     if (header == "mpg123.h" || header == "sndfile.h")
-        return source && startsWith(file, "platform/audio/") ? "" : "the decoders belong to platform/audio/*.cpp";
+        return source && startsWith(file, "platform/audio/") ? "" : "the decoders' libraries belong to platform/audio/ sources and private headers";
     return "a third-party header no layer below the program may include";
 }
 
@@ -94,6 +101,10 @@ TEST(Layers, TheRulesThemselves) {
              Case{"platform/moto/Ragdoll.cpp", "game/moto/MotoController.h", false, false},
              Case{"engine/physics/PhysicsWorld.cpp", "btBulletDynamicsCommon.h", true, true},
              Case{"engine/physics/PhysicsWorld.h", "LinearMath/btVector3.h", true, false},
+             Case{"engine/physics/PhysicsWorldImpl.h", "btBulletDynamicsCommon.h", true, true},
+             Case{"engine/physics/PhysicsQueries.cpp", "engine/physics/PhysicsWorldImpl.h", false, true},
+             Case{"engine/physics/RigidBody.h", "engine/physics/PhysicsWorldImpl.h", false, false},
+             Case{"engine/core/World.cpp", "engine/physics/PhysicsWorldImpl.h", false, false},
              Case{"engine/core/World.cpp", "platform/sky/SkyWeatherPlayer.h", false, false},
              Case{"engine/io/Files.cpp", "openssl/evp.h", true, false},
          }) {

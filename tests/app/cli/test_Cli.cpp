@@ -76,7 +76,12 @@ TEST_F(CliTest, BadInputGivesOneErrorLineAndExitOne) {
         {"run " + file("t.json", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})"),
          "error: " + (data.path() / "t.json").string() + ": objects/0/components/0/type: unknown component type \"Nope\"\n"},
         {"run content/scenes/menu.json --seconds 1 --frames 3", "error: give --seconds or --frames, not both\n"},
-        {"fly", "error: unknown command \"fly\" (run, play, types, save)\n"},
+        {"play --headless --seconds 2 --frames 3", "error: give --seconds or --frames, not both\n"},
+        {"run content/scenes/menu.json --seconds 1e300", "error: --seconds must be from 0 to 1000000, got 1e+300\n"},
+        {"play --headless --dt 1e-30", "error: --dt must be from 0.0001 to 1 seconds, got 1e-30\n"},
+        {"run content/scenes/menu.json --script " + file("far.txt", "at 1e300 quit\n"),
+         "error: " + (data.path() / "far.txt").string() + ":1: the time after \"at\" must be from 0 to 1000000 seconds, got 1e300\n"},
+        {"fly", "error: unknown command \"fly\" (run, play, check, types, save)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);

@@ -1,10 +1,17 @@
+#include <algorithm>
 #include <fstream>
+#include <functional>
+#include <limits>
 
 #include <gtest/gtest.h>
 
 #include "app/cli/Runner.h"
+#include "engine/core/Application.h"
+#include "engine/core/Preferences.h"
 #include "engine/core/Registry.h"
 #include "engine/core/World.h"
+#include "engine/io/Files.h"
+#include "engine/scene/Scenes.h"
 #include "support/TestWorld.h"
 
 using namespace zav;
@@ -62,6 +69,22 @@ ZAV_COMPONENT(RunnerProbe) {
     t.op("Add", &RunnerProbe::Add);
     t.op("Fail", &RunnerProbe::Fail);
     t.op("Draw", &RunnerProbe::Draw);
+}
+
+// Says when the run ends, and keeps a preference.
+struct EndProbe : Component {
+    void onCreated() override {
+        log::info(std::string("preferences on disk: ") + (std::filesystem::exists(Application::dataFolder() / "preferences.json") ? "yes" : "no"));
+    }
+    void onQuit() override { log::info("onQuit"); }
+    void Remember(int n) { Preferences::setInt("Lembrado", n); }
+    void Restart() { Scenes::requestRestart(world()); }
+    void Leave() { Application::quit(); }
+};
+ZAV_COMPONENT(EndProbe) {
+    t.op("Remember", &EndProbe::Remember);
+    t.op("Restart", &EndProbe::Restart);
+    t.op("Leave", &EndProbe::Leave);
 }
 
 class RunnerTest : public test::TestWorld {
@@ -208,19 +231,93 @@ TEST_F(RunnerTest, QuitTimeScaleAndSummary) {
     EXPECT_EQ(out, (std::vector<std::string>{"info: criado Probe", "summary: frames=30 time=0.167"}));
 }
 
+// Lengths and deltas that cannot be counted in frames are refused before anything runs.
 TEST_F(RunnerTest, BadOptionsAndABrokenSceneGiveOneErrorLine) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        std::function<void(RunOptions&)> set;
+        const char* error;
+    };
+    const Case cases[] = {
+        {[](RunOptions& o) { o.seconds = 1, o.frames = 5; }, "give --seconds or --frames, not both"},
+        {[](RunOptions& o) { o.seconds = 1e300; }, "--seconds must be from 0 to 1000000, got 1e+300"},
+        {[=](RunOptions& o) { o.seconds = inf; }, "--seconds must be from 0 to 1000000, got inf"},
+        {[=](RunOptions& o) { o.seconds = nan; }, "--seconds must be from 0 to 1000000, got nan"},
+        {[](RunOptions& o) { o.seconds = -1; }, "--seconds must be from 0 to 1000000, got -1"},
+        {[](RunOptions& o) { o.frames = -1; }, "--frames must be from 0 to 100000000, got -1"},
+        {[](RunOptions& o) { o.frames = int64_t{1} << 40; }, "--frames must be from 0 to 100000000, got 1099511627776"},
+        {[](RunOptions& o) { o.dt = 0; }, "--dt must be from 0.0001 to 1 seconds, got 0"},
+        {[](RunOptions& o) { o.dt = 1e-300; }, "--dt must be from 0.0001 to 1 seconds, got 1e-300"},
+        {[](RunOptions& o) { o.dt = 1e300; }, "--dt must be from 0.0001 to 1 seconds, got 1e+300"},
+        {[=](RunOptions& o) { o.dt = nan; }, "--dt must be from 0.0001 to 1 seconds, got nan"},
+        {[](RunOptions& o) { o.fixedDt = 0; }, "--fixed-dt must be from 0.0001 to 1 seconds, got 0"},
+        {[](RunOptions& o) { o.fixedDt = 2; }, "--fixed-dt must be from 0.0001 to 1 seconds, got 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        RunOptions base = options;
+        c.set(options);
+        int code = 0;
+        EXPECT_EQ(run("", &code), (std::vector<std::string>{std::string("error: ") + c.error}));
+        EXPECT_EQ(code, 1);
+        options = base;
+    }
+
+    // Headless, nothing is drawn: a screenshot line is refused before the scene runs.
     int code = 0;
-    options.seconds = 1;
-    options.frames = 5;
-    EXPECT_EQ(run("", &code), (std::vector<std::string>{"error: give --seconds or --frames, not both"}));
+    EXPECT_EQ(run("at 0.5 screenshot shot.png\n", &code),
+              (std::vector<std::string>{"error: " + scriptName() + ":1: screenshot needs the desktop player: a headless run draws no picture"}));
     EXPECT_EQ(code, 1);
-    options.frames.reset();
-    options.dt = 0;
-    EXPECT_EQ(run("", &code), (std::vector<std::string>{"error: --dt must be a positive number of seconds"}));
-    options.dt = 1.0f / 60;
+
     write("scene.json", R"({"objects": [{"name": "P", "components": [{"type": "RunnerProbe", "speed": "fast"}]}]})");
     auto out = run("", &code);
     EXPECT_EQ(code, 1);
     EXPECT_EQ(out, (std::vector<std::string>{"error: " + options.scene.string() +
                                              ": objects/0/components/0/speed: expected a number, got the text \"fast\""}));
+}
+
+// Every orderly end of a run raises onQuit once, after the last frame's prints, and writes
+// the preferences that changed; a scene load writes them too.
+TEST_F(RunnerTest, EveryOrderlyEndRaisesOnQuitOnceAndWritesThePreferences) {
+    write("end.json", R"({"objects": [{"name": "End", "components": [{"type": "EndProbe"}]}]})");
+    options.scene = data.path() / "end.json";
+    struct Case {
+        const char* name;
+        std::function<void(RunOptions&)> length;
+        const char* lastLine;
+    };
+    const Case cases[] = {
+        {"--frames", [](RunOptions& o) { o.frames = 5; }, ""},
+        {"--seconds", [](RunOptions& o) { o.seconds = 0.1; }, ""},
+        {"the script's end", [](RunOptions& o) { o.defaultSeconds = 0; }, "frame 6 print End active\n"},
+        {"a quit line", [](RunOptions& o) { o.frames = 100; }, "frame 6 quit\nframe 6 print End active\n"},
+        {"the game's quit", [](RunOptions& o) { o.frames = 100; }, "frame 6 call End EndProbe.Leave\nframe 6 print End active\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(data.path() / "preferences.json");
+        RunOptions base = options;
+        c.length(options);
+        int code = -1;
+        auto out = run(std::string("frame 2 call End EndProbe.Remember 7\n") + c.lastLine, &code);
+        options = base;
+        EXPECT_EQ(code, 0);
+        ASSERT_GE(out.size(), 2u);
+        EXPECT_EQ(out.front(), "info: preferences on disk: no");
+        EXPECT_EQ(out.back(), "info: onQuit");
+        EXPECT_EQ(std::count(out.begin(), out.end(), "info: onQuit"), 1);
+        Preferences::reload();
+        EXPECT_EQ(Preferences::getInt("Lembrado"), 7);
+    }
+
+    // A scene load writes them: the scene loaded next finds them on disk.
+    std::filesystem::remove(data.path() / "preferences.json");
+    options.frames = 5;
+    auto out = run("frame 2 call End EndProbe.Remember 8\nframe 3 call End EndProbe.Restart\n");
+    EXPECT_EQ(out, (std::vector<std::string>{"info: preferences on disk: no", "info: preferences on disk: yes", "info: onQuit"}));
+
+    // A run without a change writes nothing: an unreadable file stays as it was for its owner to see.
+    std::ofstream(data.path() / "preferences.json") << "{broken";
+    out = run("frame 2 print End active\n");
+    EXPECT_EQ(files::readText(data.path() / "preferences.json"), "{broken");
 }

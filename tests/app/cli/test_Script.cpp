@@ -1,3 +1,5 @@
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "app/cli/Script.h"
@@ -40,9 +42,11 @@ TEST(ScriptTest, EveryCommandParses) {
         "at 2 print Wallet ScriptTarget.value\n"
         "at 2 print Wallet active\n"
         "at 3 timescale 0\n"
-        "at 4 quit\n",
+        "at 4 quit\n"
+        "at 4 screenshot \"shots/a b.png\"\n"
+        "frame 7 delta 0.0213\n",
         "t.txt");
-    ASSERT_EQ(s.lines.size(), 12u);
+    ASSERT_EQ(s.lines.size(), 14u);
     EXPECT_EQ(s.lines[0].line, 3);
     EXPECT_EQ(s.lines[0].seconds, 0.5);
     EXPECT_EQ(s.lines[0].command.kind, CommandKind::KeyDown);
@@ -59,6 +63,18 @@ TEST(ScriptTest, EveryCommandParses) {
     EXPECT_EQ(s.lines[9].command.kind, CommandKind::PrintActive);
     EXPECT_EQ(s.lines[10].command.value, 0.0f);
     EXPECT_EQ(s.lines[11].command.kind, CommandKind::Quit);
+    EXPECT_EQ(s.lines[12].command.kind, CommandKind::Screenshot);
+    EXPECT_EQ(s.lines[12].command.path, "shots/a b.png");
+    EXPECT_EQ(s.lines[13].command.kind, CommandKind::Delta);
+    EXPECT_EQ(s.lines[13].command.value, 0.0213f);
+}
+
+// A frame's delta holds from its line's frame until the next line's; the last line of a frame wins.
+TEST(ScriptTest, DeltaLinesHoldUntilTheNext) {
+    DeltaSchedule d(parseScript("frame 5 delta 0.05\nframe 3 delta 0.02\nframe 5 delta 0.04\nat 1 quit\n", "t.txt"));
+    std::vector<std::optional<float>> seen;
+    for (int64_t f = 1; f <= 6; ++f) seen.push_back(d.deltaOf(f));
+    EXPECT_EQ(seen, (std::vector<std::optional<float>>{std::nullopt, std::nullopt, 0.02f, 0.02f, 0.04f, 0.04f}));
 }
 
 TEST(ScriptTest, CallArgumentIsJsonElseText) {
@@ -79,7 +95,18 @@ TEST(ScriptTest, BadLinesNameFileAndLine) {
         {"at 1 jump", "unknown command \"jump\""},
         {"after 1 quit", "a line starts with \"at SECONDS\" or \"frame N\", got \"after\""},
         {"at soon quit", "the time after \"at\" must be a number, got \"soon\""},
-        {"at -1 quit", "the time after \"at\" cannot be negative"},
+        {"at -1 quit", "the time after \"at\" must be from 0 to 1000000 seconds, got -1"},
+        {"at 1e300 quit", "the time after \"at\" must be from 0 to 1000000 seconds, got 1e300"},
+        {"at inf quit", "the time after \"at\" must be a number, got \"inf\""},
+        {"at nan quit", "the time after \"at\" must be a number, got \"nan\""},
+        {"frame 100000001 quit", "the frame after \"frame\" must be from 1 to 100000000, got 100000001"},
+        {"frame 99999999999999999999 quit", "the frame after \"frame\" must be from 1 to 100000000, got 99999999999999999999"},
+        {"frame 1 delta 0", "the frame delta must be from 0.0001 to 1 seconds, got 0"},
+        {"frame 1 delta 1e-300", "the frame delta must be from 0.0001 to 1 seconds, got 1e-300"},
+        {"frame 1 delta 5", "the frame delta must be from 0.0001 to 1 seconds, got 5"},
+        {"at 1 delta 0.02", "a delta line is timed by frame: frame N delta SECONDS"},
+        {"at 1 screenshot", "usage: screenshot FILE"},
+        {"at 1 timescale 1e30", "the time scale must be from 0 to 100, got 1e30"},
         {"at 1", "a command is missing after the time"},
         {"frame 0 quit", "frames are counted from 1, got 0"},
         {"frame 1.5 quit", "the frame after \"frame\" must be a whole number, got \"1.5\""},
@@ -97,7 +124,7 @@ TEST(ScriptTest, BadLinesNameFileAndLine) {
         {"at 1 call W SceneObject.setActive", "SceneObject.setActive needs true or false"},
         {"at 1 print W ScriptTarget.valeu", "ScriptTarget has no field \"valeu\""},
         {"at 1 print W", "usage: print PATH TYPE.FIELD, or print PATH active"},
-        {"at 1 timescale -1", "the time scale cannot be negative"},
+        {"at 1 timescale -1", "the time scale must be from 0 to 100, got -1"},
         {"at 1 quit now", "usage: quit"},
     };
     for (const Case& c : cases) {

@@ -19,6 +19,7 @@ protected:
         forgetWarnings();
         audio = static_cast<SdlAudio*>(&world.addService<AudioBackend>(std::make_unique<SdlAudio>(false, 44100)));
         test::encodeTone(data.path() / "tone.wav", 1.0);
+        setContentFolder(data.path());  // clips are content: named inside the content folder
     }
     AudioSource& source(const std::string& file, float length = 1) {
         auto& s = world.createObject("Horn").addComponent<AudioSource>();
@@ -40,7 +41,7 @@ protected:
 
 // Pitch is resampling: at pitch 2 a one-second clip is over after half a second.
 TEST_F(AudioTest, PitchVolumeLoopAndPauseShapeTheMix) {
-    AudioSource& s = source((data.path() / "tone.wav").string());
+    AudioSource& s = source("tone.wav");
     s.pitch = 2;
     s.volume = 0.5f;
     s.play();
@@ -67,7 +68,7 @@ TEST_F(AudioTest, PitchVolumeLoopAndPauseShapeTheMix) {
 // part-way in (the source's time moved) plays only what is left.
 TEST_F(AudioTest, AStreamedClipPlaysToItsEndFromWhereItStarts) {
     ASSERT_TRUE(test::encodeTone(data.path() / "song.mp3", 3.0));
-    AudioSource& s = source((data.path() / "song.mp3").string(), 3);
+    AudioSource& s = source("song.mp3", 3);
     s.play();
     EXPECT_NEAR(mixFor(2.9), 0.5f, 0.05f);
     EXPECT_EQ(audio->playingCount(), 1);
@@ -81,16 +82,26 @@ TEST_F(AudioTest, AStreamedClipPlaysToItsEndFromWhereItStarts) {
     EXPECT_EQ(audio->playingCount(), 0);
 }
 
-TEST_F(AudioTest, AMissingClipIsOneWarningAndSilence) {
-    AudioSource& s = source("audio/none.ogg");
-    s.play();
-    s.play();
-    EXPECT_EQ(mixFor(0.1), 0.0f);
-    auto notes = takeNotices();
-    ASSERT_EQ(notes.size(), 1u);
-    EXPECT_NE(notes[0].find("Horn"), std::string::npos);
-    EXPECT_NE(notes[0].find("audio/none.ogg"), std::string::npos);
-    EXPECT_TRUE(s.isPlaying());  // the game's clock goes on as if it played
+// A clip that is not there, or whose name leaves the content folder (even for a file that
+// exists), is one warning naming it, and silence.
+TEST_F(AudioTest, AMissingOrRefusedClipIsOneWarningAndSilence) {
+    const std::pair<std::string, const char*> cases[] = {
+        {"audio/none.ogg", "\" not found: silent"},
+        {(data.path() / "tone.wav").string(), "\" refused: it must be a relative name inside the content folder"},
+        {"../" + data.path().filename().string() + "/tone.wav", "\" refused: it must be a relative name inside the content folder"},
+    };
+    for (const auto& [name, problem] : cases) {
+        SCOPED_TRACE(name);
+        AudioSource& s = source(name);
+        s.play();
+        s.play();
+        EXPECT_EQ(mixFor(0.1), 0.0f);
+        auto notes = takeNotices();
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(notes[0].rfind("warning: Horn: clip \"" + name + problem, 0), 0u) << notes[0];
+        EXPECT_TRUE(s.isPlaying());  // the game's clock goes on as if it played
+        world.destroy(s.object());
+    }
 }
 
 }  // namespace zav::desktop

@@ -1,3 +1,5 @@
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "app/desktop/InputMapper.h"
@@ -68,11 +70,11 @@ TEST(KeyNames, AreTheNamesScriptsUse) {
 // Keyboard axes move towards their value at kAxisRate a second, fall back the same
 // way, and start from the middle when the player turns the other way.
 TEST_F(InputMapperTest, KeyboardAxesRampAndSnapBack) {
-    send(keyEvent(SDLK_d, SDL_SCANCODE_D, true));
+    send(keyEvent(SDLK_RIGHT, SDL_SCANCODE_RIGHT, true));
     auto cmds = take();
     ASSERT_EQ(cmds.size(), 1u);
     EXPECT_EQ(cmds[0].kind, CommandKind::KeyDown);
-    EXPECT_EQ(cmds[0].name, "D");
+    EXPECT_EQ(cmds[0].name, "RightArrow");
 
     auto up = axisFor(30);
     ASSERT_GE(up.size(), 20u);  // 0.05 a frame: full after 20 frames, then nothing new to say
@@ -80,7 +82,7 @@ TEST_F(InputMapperTest, KeyboardAxesRampAndSnapBack) {
     EXPECT_NEAR(up[9], 0.5f, 1e-5);
     EXPECT_EQ(up.back(), 1.0f);
 
-    send(keyEvent(SDLK_d, SDL_SCANCODE_D, false));
+    send(keyEvent(SDLK_RIGHT, SDL_SCANCODE_RIGHT, false));
     send(keyEvent(SDLK_LEFT, SDL_SCANCODE_LEFT, true));
     take();
     auto back = axisFor(1);
@@ -98,6 +100,22 @@ TEST_F(InputMapperTest, KeyboardAxesRampAndSnapBack) {
     repeat.key.repeat = 1;
     send(repeat);
     EXPECT_EQ(take().size(), 1u);  // held keys repeat in SDL, not in the game
+}
+
+// D is the uncouple key: held, it reaches the game as a key and steers nothing (nor does A),
+// so turning a truck right cannot drop its trailer.
+TEST_F(InputMapperTest, DAndAAreKeysNotSteering) {
+    for (auto [sym, code, name] : {std::tuple{SDLK_d, SDL_SCANCODE_D, "D"}, std::tuple{SDLK_a, SDL_SCANCODE_A, "A"}}) {
+        send(keyEvent(sym, code, true));
+        auto cmds = take();
+        ASSERT_EQ(cmds.size(), 1u);
+        EXPECT_EQ(cmds[0].kind, CommandKind::KeyDown);
+        EXPECT_EQ(cmds[0].name, name);
+        EXPECT_TRUE(axisFor(30).empty()) << name;
+        EXPECT_EQ(mapper.keyboardAxis(0), 0.0f);
+        send(keyEvent(sym, code, false));
+        take();
+    }
 }
 
 TEST_F(InputMapperTest, MouseClicksAButtonReleasedOverItAndPressesPointerEvents) {

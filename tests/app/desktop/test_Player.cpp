@@ -3,13 +3,19 @@
 #include <SDL.h>
 #include <stb_image.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "DesktopFixture.h"
 #include "app/cli/Runner.h"
 #include "app/desktop/Player.h"
+#include "engine/core/Log.h"
+#include "engine/core/Preferences.h"
 #include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
@@ -72,8 +78,8 @@ TEST_F(DesktopTest, CityScreenshotShowsTheSceneAndItsCanvas) {
     run.project = &project;
     run.scene = project.scenes[0].file;
     run.frames = 120;
-    run.width = 640;
-    run.height = 360;
+    run.windowWidth = 640;
+    run.windowHeight = 360;
     run.audio = false;
     run.pace = false;
     run.dataDir = data.path();
@@ -156,10 +162,12 @@ TEST_F(DesktopTest, RecordingReplaysHeadlessLineForLine) {
     run.frames = 75;
     run.audio = false;
     run.pace = false;
-    run.width = 640;
-    run.height = 360;
+    run.windowWidth = 640;
+    run.windowHeight = 360;
     run.dataDir = liveData.path();
     run.beforeEachFrame = [](desktop::App& app, int64_t frame) {
+        // A stall: the next frame is a tenth of a second long, not the stall's length.
+        if (frame == 10) std::this_thread::sleep_for(std::chrono::milliseconds(250));
         if (frame == 20) pushClick(app, "Canvas/Acoes/Adicionar100");
         if (frame == 40) pushClick(app, "Canvas/Acoes/SaltoMortal");
         if (frame == 50) {
@@ -168,17 +176,23 @@ TEST_F(DesktopTest, RecordingReplaysHeadlessLineForLine) {
             e.key.keysym.sym = SDLK_d;
             e.key.keysym.scancode = SDL_SCANCODE_D;
             SDL_PushEvent(&e);
+            e.key.keysym.sym = SDLK_RIGHT;  // steering is the arrows' (D uncouples)
+            e.key.keysym.scancode = SDL_SCANCODE_RIGHT;
+            SDL_PushEvent(&e);
         }
     };
     std::vector<std::string> live;
     ASSERT_EQ(desktop::play(run, [&](std::string_view l) { live.emplace_back(l); }), 0);
     ASSERT_FALSE(live.empty());
-    live.pop_back();  // the summary
+    std::string liveSummary = live.back();
+    live.pop_back();
 
     std::string recorded = readFile(record);
     EXPECT_NE(recorded.find("click Canvas/Acoes/Adicionar100"), std::string::npos) << recorded;
     EXPECT_NE(recorded.find("key down D"), std::string::npos);
-    EXPECT_NE(recorded.find("axis Horizontal 0.05"), std::string::npos);
+    EXPECT_NE(recorded.find("axis Horizontal "), std::string::npos);
+    EXPECT_NE(recorded.find("frame 1 delta 0.016666668\n"), std::string::npos);
+    EXPECT_NE(recorded.find("frame 11 delta 0.1\n"), std::string::npos);
     EXPECT_NE(recorded.find("frame 75 quit"), std::string::npos);
 
     cli::RunOptions o;
@@ -186,12 +200,129 @@ TEST_F(DesktopTest, RecordingReplaysHeadlessLineForLine) {
     o.script = record;
     o.frames = 1000;  // the recording's quit ends it
     o.dataDir = replayData.path();
+    o.summary = true;
     std::vector<std::string> replay;
     ASSERT_EQ(cli::runScene(o, &project, [&](std::string_view l) { replay.emplace_back(l); }), 0);
+    ASSERT_FALSE(replay.empty());
+    // The same frames of the same lengths: the same game time to the millisecond.
+    EXPECT_EQ(liveSummary.substr(0, liveSummary.find(" fps=")), replay.back());
+    replay.pop_back();
     EXPECT_EQ(replay, live);
     bool coins = false;
     for (auto& l : live) coins = coins || l.find("ManagerCoin ManagerCoin.carteira = ") == 0;
     EXPECT_TRUE(coins);
+}
+
+// Frames last their real time: a run of one second drawn at 20 frames a second or
+// slower takes about 20 frames, not 60, and ends with the real frames per second.
+TEST_F(DesktopTest, ASecondOfSlowFramesIsASecondOfGameTime) {
+    Project project = bundled();
+    desktop::PlayerRun run;
+    run.project = &project;
+    run.scene = project.scenes[0].file;
+    run.seconds = 1;
+    run.audio = false;
+    run.pace = false;
+    run.windowWidth = 320;
+    run.windowHeight = 180;
+    run.dataDir = data.path();
+    run.beforeEachFrame = [](desktop::App&, int64_t) { std::this_thread::sleep_for(std::chrono::milliseconds(50)); };
+    std::vector<std::string> out;
+    ASSERT_EQ(desktop::play(run, [&](std::string_view l) { out.emplace_back(l); }), 0);
+    ASSERT_FALSE(out.empty());
+    int frames = 0;
+    double time = 0, fps = 0;
+    ASSERT_EQ(std::sscanf(out.back().c_str(), "summary: frames=%d time=%lf", &frames, &time), 2) << out.back();
+    ASSERT_NE(out.back().find(" fps="), std::string::npos) << out.back();
+    std::sscanf(out.back().c_str() + out.back().find(" fps="), " fps=%lf", &fps);
+    EXPECT_LE(frames, 21);  // every frame but the first is at least 50 ms
+    EXPECT_GE(frames, 2);
+    EXPECT_GE(time, 1.0);
+    EXPECT_LT(time, 1.1);
+    EXPECT_GT(fps, 0);
+    EXPECT_LE(fps, 21);
+}
+
+namespace {
+// Says when the run ends, and keeps a preference.
+struct DesktopEndProbe : Component {
+    void onQuit() override { log::info("onQuit"); }
+    void Remember(int n) { Preferences::setInt("Lembrado", n); }
+};
+ZAV_COMPONENT(DesktopEndProbe) { t.op("Remember", &DesktopEndProbe::Remember); }
+
+desktop::PlayerRun smallRun(const TempFolder& data, const std::string& script) {
+    std::ofstream(data.path() / "end.json") << R"({"objects": [{"name": "End", "components": [{"type": "DesktopEndProbe"}]}]})";
+    std::ofstream(data.path() / "script.txt") << script;
+    desktop::PlayerRun run;
+    run.scene = data.path() / "end.json";
+    run.script = data.path() / "script.txt";
+    run.audio = false;
+    run.pace = false;
+    run.windowWidth = 320;
+    run.windowHeight = 180;
+    run.dataDir = data.path();
+    return run;
+}
+}  // namespace
+
+// A script's screenshot line saves the drawn frame where it says; its F12 saves one into
+// the data folder, as the key does. Neither is recorded: a replay draws nothing.
+TEST_F(DesktopTest, ScriptScreenshotsAndF12SaveTheDrawnFrame) {
+    desktop::PlayerRun run = smallRun(data, "frame 3 screenshot \"shots/frame three.png\"\nframe 4 key down F12\nframe 5 key up F12\n");
+    run.frames = 6;
+    run.record = data.path() / "rec.txt";
+    std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(data.path());  // the screenshot's name is from the working directory
+    std::vector<std::string> out;
+    int code = desktop::play(run, [&](std::string_view l) { out.emplace_back(l); });
+    std::filesystem::current_path(cwd);
+    ASSERT_EQ(code, 0) << out.back();
+    int w = 0, h = 0, n = 0;
+    ASSERT_TRUE(stbi_info((data.path() / "shots/frame three.png").c_str(), &w, &h, &n));
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 180);
+    int keyShots = 0;
+    for (auto& e : std::filesystem::directory_iterator(data.path() / "screenshots")) keyShots += e.path().extension() == ".png";
+    EXPECT_EQ(keyShots, 1);
+    std::string recorded = readFile(data.path() / "rec.txt");
+    EXPECT_EQ(recorded.find("screenshot"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("frame 4 key down F12"), std::string::npos) << recorded;
+
+    // A picture that cannot be written ends the run with the script's line.
+    desktop::PlayerRun bad = smallRun(data, "frame 2 screenshot /proc/no/such/folder/x.png\n");
+    bad.frames = 4;
+    out.clear();
+    EXPECT_EQ(desktop::play(bad, [&](std::string_view l) { out.emplace_back(l); }), 1);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), "error: " + (data.path() / "script.txt").string() + ":1: cannot write the screenshot \"/proc/no/such/folder/x.png\"");
+}
+
+// Closing the window is an orderly end: onQuit once, the preferences written, and the
+// recording ends on that frame.
+TEST_F(DesktopTest, ClosingTheWindowRaisesOnQuitAndWritesThePreferences) {
+    for (bool byLength : {false, true}) {
+        SCOPED_TRACE(byLength ? "the run's length" : "the window closed");
+        std::filesystem::remove(data.path() / "preferences.json");
+        desktop::PlayerRun run = smallRun(data, "frame 2 call End DesktopEndProbe.Remember 9\n");
+        run.record = data.path() / "rec.txt";
+        if (byLength) run.frames = 4;
+        else run.beforeEachFrame = [](desktop::App&, int64_t frame) {
+            if (frame != 4) return;
+            SDL_Event e{};
+            e.type = SDL_QUIT;
+            SDL_PushEvent(&e);
+        };
+        std::vector<std::string> out;
+        ASSERT_EQ(desktop::play(run, [&](std::string_view l) { out.emplace_back(l); }), 0);
+        ASSERT_GE(out.size(), 2u);
+        EXPECT_EQ(out[out.size() - 2], "info: onQuit");
+        EXPECT_EQ(std::count(out.begin(), out.end(), "info: onQuit"), 1);
+        EXPECT_EQ(out.back().rfind("summary: frames=4 ", 0), 0u) << out.back();
+        Preferences::reload();
+        EXPECT_EQ(Preferences::getInt("Lembrado"), 9);
+        EXPECT_NE(readFile(data.path() / "rec.txt").find("frame 4 quit\n"), std::string::npos);
+    }
 }
 
 TEST_F(DesktopTest, MissingTextureSpriteAndClipAreWarnedAndStoodIn) {

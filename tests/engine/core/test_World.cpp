@@ -323,3 +323,36 @@ TEST_F(WorldTest, AnOverrideThatCallsTheBaseHookKeepsBeingCalled) {
         EXPECT_EQ(c->late, 3);
     }
 }
+
+TEST_F(WorldTest, AHierarchyWalkVisitsInactiveObjectsInHierarchyOrder) {
+    // Rider
+    //   Head
+    //     Oculos
+    //   Closed (inactive)
+    //     Oculos Sol
+    //       Lens
+    //   Oculos Extra
+    auto& rider = world.createObject("Rider");
+    auto& head = world.createObject("Head", &rider);
+    world.createObject("Oculos", &head);
+    auto& closed = world.createObject("Closed", &rider);
+    auto& sun = world.createObject("Oculos Sol", &closed);
+    world.createObject("Lens", &sun);
+    world.createObject("Oculos Extra", &rider);
+    closed.setActive(false);
+    world.destroy(*world.findByPath("Rider/Head/Oculos"));
+    world.createObject("Oculos", &head);  // a new one in its place
+
+    auto walk = [&](bool includeInactive) {
+        std::vector<std::string> names;
+        rider.forEachInHierarchy([&](SceneObject& o) { names.push_back(o.name); }, includeInactive);
+        return names;
+    };
+    EXPECT_EQ(walk(true), (std::vector<std::string>{"Rider", "Head", "Oculos", "Closed", "Oculos Sol", "Lens", "Oculos Extra"}));
+    EXPECT_EQ(walk(false), (std::vector<std::string>{"Rider", "Head", "Oculos", "Oculos Extra"}));
+
+    std::vector<std::string> viaTransforms;
+    for (Transform* t : rider.getComponentsInChildren<Transform>(true)) viaTransforms.push_back(t->object().name);
+    EXPECT_EQ(viaTransforms, walk(true));
+    EXPECT_EQ(rider.getComponentsInChildren<Transform>().size(), 4u);
+}

@@ -728,6 +728,22 @@ TEST(PhysicsWorld, MovingTheCentreOfMassOfARestingBodyGivesItNoKick) {
     }
 }
 
+// A body's centre of mass moved right after what touched it went away (its contact let go
+// between steps) still carries only the contacts that remain: the box on top is destroyed,
+// and the one below shifts its centre and stays at rest.
+TEST(PhysicsWorld, CentreOfMassMovesRightAfterATouchingBodyWentAway) {
+    Scene s;
+    s.groundBox();
+    BodyId below = s.box({0, 0.5f, 0}, 10);
+    BodyId above = s.box({0, 1.5f, 0}, 10);
+    s.run(30);
+    s.world.destroyBody(above);
+    s.world.setCenterOfMass(below, {0, -0.3f, 0.2f});
+    s.run(20);
+    EXPECT_LT(s.world.velocity(below).magnitude(), 0.05f);
+    expectNear(s.world.pose(below).position, {0, 0.5f, 0}, 0.01f);
+}
+
 // --- determinism -------------------------------------------------------------------------------
 
 TEST(PhysicsWorld, TwoWorldsGiveTheSameBytes) {

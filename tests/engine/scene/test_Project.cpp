@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Application.h"
+#include "engine/core/Log.h"
 #include "engine/scene/Project.h"
+#include "engine/scene/Scenes.h"
 
 using namespace zav;
 using Json = nlohmann::json;
@@ -87,4 +89,27 @@ TEST(ProjectTest, BrokenProjectsNameTheKey) {
     Json noSettings = validProject();
     noSettings.erase("settings");
     EXPECT_THROW(Project::fromJson(noSettings, "/x", "p.json"), ProjectError);
+}
+
+TEST(ProjectTest, ALayerBitByNameAndNoneWithOneErrorForAMissingLayer) {
+    Project p = Project::minimal();
+    p.layers[0] = "Default";
+    p.layers[10] = "cabeca";
+    p.layers[31] = "Last";
+    LogCapture log;
+    EXPECT_EQ(p.layerBit("Default"), 1u);
+    EXPECT_EQ(p.layerBit("cabeca"), 1u << 10);
+    EXPECT_EQ(p.layerBit("Last"), 1u << 31);
+    EXPECT_TRUE(log.lines().empty());
+    for (const char* missing : {"Cabeca", "", "Mask"}) {
+        log.clear();
+        EXPECT_EQ(p.layerBit(missing), std::nullopt) << missing;
+        EXPECT_EQ(log.texts(), std::vector<std::string>{"no layer named \"" + std::string(missing) + "\" in the project"});
+    }
+    for (int slot : {-1, 32}) EXPECT_EQ(Project::slotBit(slot), std::nullopt) << slot;
+
+    World bare;  // no scene manager, so no project
+    log.clear();
+    EXPECT_EQ(Scenes::layerBit(bare, "cabeca"), std::nullopt);
+    EXPECT_EQ(log.texts(), std::vector<std::string>{"no layer named \"cabeca\": no project is loaded"});
 }

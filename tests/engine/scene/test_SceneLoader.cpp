@@ -212,7 +212,7 @@ TEST_F(SceneLoaderTest, BrokenScenesAreRefusedWithThePlaceAndNothingRuns) {
     // Each scene holds a valid probe first: it must be gone afterwards with no hook run.
     const Case cases[] = {
         {R"([{"name": "P", "components": [{"type": "LoaderProbe"}]}, {"name": "B", "colour": 1}])",
-         "objects/1/colour: unknown key of an object (name, tag, layer, active, position, rotation, scale, components, children)"},
+         "objects/1/colour: unknown key of an object (name, tag, layer, active, position, rotation, scale, components, children, or template)"},
         {R"([{"name": "P", "components": [{"type": "LoaderProbe"}]}, {"tag": "Player"}])", "objects/1: an object needs a \"name\""},
         {R"([{"name": "P", "components": [{"type": "LoaderProbe"}]}, {"name": "a/b"}])",
          "objects/1/name: an object's name cannot contain '/' (it separates the parts of a path)"},

@@ -1,0 +1,6 @@
+#version 330 core
+// The shadow map: depth only, seen from the sun.
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in mat4 aModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * aModel * vec4(aPosition, 1.0); }

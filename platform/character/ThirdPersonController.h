@@ -1,0 +1,115 @@
+#pragma once
+// The character package: a walking character seen from behind.
+//
+// - ThirdPersonController, beside the character's RigidBody and capsule: each physics
+//   step the axes ("Horizontal", "Vertical") walk it relative to the view's heading,
+//   `runKey` held runs, `jumpKey` jumps from the ground; it turns towards where it
+//   moves and stays upright (its body's rotation is frozen: the controller turns it).
+//   Its object is tagged "Player". It reads no input while its object hangs under
+//   another (a selection stand, a vehicle, a hitched ride).
+// - ThirdPersonCamera, beside a camera (or moving the `camera` object it is given):
+//   orbits the character with the mouse axes at `distance`, pulled in by a sphere cast
+//   so it never passes through walls.
+// - FirstPersonView, on the character: while enabled, the camera sits at head height
+//   and looks where the character looks; the mouse turns the character and tilts the view.
+// - OnFootObjects: keeps a list of objects (the shop, the action buttons) active exactly
+//   while the player is on foot: while some character of this package is active (boarding
+//   a vehicle hides the character).
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
+
+namespace zav {
+
+class RigidBody;
+
+class ThirdPersonController : public Component {
+public:
+    float walkSpeed = 2.2f;
+    float runSpeed = 5.5f;
+    std::string runKey = "LeftShift";
+    std::string jumpKey = "Space";
+    float jumpHeight = 1.0f;
+    float acceleration = 10;  // rate towards the wanted speed, per second
+    float airControl = 0.2f;  // share of the acceleration in the air
+    float turnSpeed = 10;     // rate towards the heading of motion, per second
+    float groundCheckDistance = 0.2f;
+    Ref<SceneObject> view;    // whose heading the axes follow; empty: the current camera
+    bool inputEnabled = true;
+
+    // --- state ---
+    bool isGrounded = false;
+    bool isRunning = false;
+    float moveSpeed = 0;  // horizontal, units per second
+
+    RigidBody* body() const;
+    // Free of any parent and allowed to read input.
+    bool walksFreely() const;
+
+    void onCreated() override;
+    void onStarted() override;
+    void onUpdate() override;
+    void onPhysicsStep() override;
+
+private:
+    Vec3 viewForward() const;
+    bool jumpRequested_ = false;
+    Vec3 planar_;  // the horizontal velocity the controller last gave
+};
+
+class FirstPersonView : public Component {
+public:
+    Ref<SceneObject> camera;  // empty: the current camera
+    float headHeight = 1.65f;
+    float forwardOffset = 0.12f;
+    float mouseSensitivity = 0.2f;
+    float minPitch = -70, maxPitch = 70;
+    float pitch = 0;  // state
+
+    void onLateUpdate() override;
+};
+
+class ThirdPersonCamera : public Component {
+public:
+    Ref<ThirdPersonController> target;  // empty: the first character walking freely
+    Ref<SceneObject> camera;            // the object moved; empty: this one
+    float distance = 4;
+    float pivotHeight = 1.5f;
+    float mouseSensitivity = 0.2f;  // degrees per pixel
+    float minPitch = -20, maxPitch = 60;
+    float collisionRadius = 0.25f;
+    uint32_t collisionMask = 0;     // 0: every layer but the character's own
+    float followDamping = 12;
+
+    float yaw = 0;     // state
+    float pitch = 15;  // state, and authored as the starting tilt
+
+    ThirdPersonController* character() const;
+    void snap();
+
+    void onEnabled() override;
+    void onLateUpdate() override;
+
+private:
+    Transform& moved() const;
+    void place(bool jump);
+    mutable Ref<ThirdPersonController> found_;
+    bool placed_ = false;
+};
+
+class OnFootObjects : public Component {
+public:
+    std::vector<Ref<SceneObject>> objects;
+    bool onFoot = false;  // state
+
+    void onStarted() override;
+    void onUpdate() override;
+
+private:
+    void apply();
+    Ref<ThirdPersonController> walker_;
+};
+
+}  // namespace zav
