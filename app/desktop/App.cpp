@@ -153,6 +153,7 @@ bool App::frame(float delta) {
     if (focusLost_) waitForFocus();
     input_.finishFrame(delta);
     input_.applyPointerState(world_->input(), layout_, window_->height());
+    world_->input().setScreenSize({static_cast<float>(window_->width()), static_cast<float>(window_->height())});
 
     PhysicsHooks* physics = world_->physics();
     if (physics && physics != physicsTimer_.get()) {

@@ -69,7 +69,10 @@ void InputMapper::key(const std::string& name, bool down) {
 void InputMapper::pointerPress(int pointer, float x, float y, const UiLayout& layout) {
     UiHit h = layout.hit({x, y});
     if (!h.target) return;
-    if (h.pointer) emit(CommandKind::PointerDown, h.target->path());
+    if (h.pointer) {
+        emit(CommandKind::PointerDown, h.target->path());
+        heldElements_[pointer] = Ref<SceneObject>(h.target);
+    }
     if (h.button && h.button->canClick()) pressed_[pointer] = Ref<SceneObject>(h.target);
 }
 
@@ -80,8 +83,15 @@ void InputMapper::pointerRelease(int pointer, float x, float y, const UiLayout& 
         was = it->second;
         pressed_.erase(it);
     }
+    // The release goes to the element this pointer pressed, wherever it lifts.
+    if (auto it = heldElements_.find(pointer); it != heldElements_.end()) {
+        Ref<SceneObject> held = it->second;
+        heldElements_.erase(it);
+        if (SceneObject* o = held.get()) emit(CommandKind::PointerUp, o->path());
+    } else if (h.target && h.pointer) {
+        emit(CommandKind::PointerUp, h.target->path());
+    }
     if (!h.target) return;
-    if (h.pointer) emit(CommandKind::PointerUp, h.target->path());
     if (h.button && was && was.get() == h.target && h.button->canClick()) emit(CommandKind::Click, h.target->path());
 }
 

@@ -91,6 +91,7 @@ private:
     float sent_[2] = {0, 0};                         // what the game was last told
     float motion_[2] = {0, 0};
     std::map<int, Ref<SceneObject>> pressed_;        // by pointer: -1 the mouse, else a finger
+    std::map<int, Ref<SceneObject>> heldElements_;  // elements with pointer events each pointer holds
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
     float mouse_[2] = {0, 0};                        // drawable pixels, top-left origin
     bool mouseButtons_[3] = {false, false, false};
