@@ -4,9 +4,9 @@
 # (one that is inactive at the time ignores it, as on screen) and pointer presses.
 # Usage: scripts/soak.sh MINUTES [SEED]      (not part of CI)
 #
-# The time is spent in runs of about 5 minutes each (a script is read whole, so one endless
-# run is not possible); each run gets the next seed, the same data folder, and as much game
-# time as fits its share at the pace of the run before (hours of game time at 100x and more).
+# The time is spent in runs of at most 5 minutes and 6 hours of game time each (a script is
+# read whole, so one endless run is not possible); each run gets the next seed, the same data
+# folder, and as much game time as fits its share at the pace of the run before.
 # The resident memory of the running game is sampled every 30 s. It fails on any "error:"
 # line, on a run that crashes or exits non-zero, and on memory that grows within a run by
 # more than ZAV_SOAK_GROWTH_MB (default 64) beyond its first sample.
@@ -17,7 +17,8 @@ MINUTES="${1:?usage: scripts/soak.sh MINUTES [SEED]}"
 SEED="${2:-1}"
 GROWTH_MB="${ZAV_SOAK_GROWTH_MB:-64}"
 SCENE=content/scenes/city.json
-"$ROOT/scripts/build.sh" default >/dev/null
+# ZAV_SOAK_BINARY: soak that program instead of building preset default.
+if [ -z "${ZAV_SOAK_BINARY:-}" ]; then "$ROOT/scripts/build.sh" default >/dev/null; fi
 cd "$ROOT"
 OUT=build/soak
 rm -rf "$OUT"
@@ -27,7 +28,7 @@ mkdir -p "$OUT"
 if [ -w /dev/shm ]; then DATA=$(mktemp -d /dev/shm/zav-soak-XXXXXX); else DATA="$OUT/data"; mkdir -p "$DATA"; fi
 trap 'rm -rf "$DATA"' EXIT
 # A copy, so that rebuilding during a soak changes nothing under it.
-cp build/default/app/zav "$OUT/zav"
+cp "${ZAV_SOAK_BINARY:-build/default/app/zav}" "$OUT/zav"
 ZAV="$OUT/zav"
 
 # Writes a random script of SECONDS of game time from SEED to FILE.
@@ -36,8 +37,24 @@ generate() {
 import json, random, sys
 scene, seed, seconds, out = sys.argv[1], int(sys.argv[2]), float(sys.argv[3]), sys.argv[4]
 buttons, pointers = [], []
-def walk(objs, prefix):
+def expand(objs):
+    # A template entry stands for the template file's objects (content/FILE); a template of
+    # one object may rename it and add children.
     for o in objs:
+        if "template" not in o:
+            yield o
+            continue
+        t = json.load(open("content/" + o["template"]))
+        t = t if isinstance(t, list) else [t]
+        if len(t) == 1:
+            one = dict(t[0])
+            if "name" in o: one["name"] = o["name"]
+            one["children"] = one.get("children", []) + o.get("children", [])
+            one["components"] = one.get("components", []) + o.get("components", [])
+            t = [one]
+        yield from expand(t)
+def walk(objs, prefix):
+    for o in expand(objs):
         path = prefix + o["name"]
         types = {c.get("type") for c in o.get("components", [])}
         if "Button" in types: buttons.append(path)
@@ -104,6 +121,8 @@ while (( $(date +%s) - began < total )); do
   left=$((total - ($(date +%s) - began)))
   share=$((left < 300 ? left : 300))
   game=$(printf '%.0f' "$(echo "$share * $speed * 0.9" | bc -l)")
+  # At most 6 hours of game time a run: the runner looks at every line of its script each frame.
+  game=$((game < 21600 ? game : 21600))
   ((game >= 10)) || break
   run=$((run + 1))
   seed=$((SEED + run))
