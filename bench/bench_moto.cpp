@@ -11,7 +11,15 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/Project.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/ui/PointerEvents.h"
+#include "game/moto/CharacterMotoSelect.h"
+#include "game/moto/EnterExit.h"
 #include "game/moto/MotoController.h"
+#include "game/moto/MotoProceduralIKHandler.h"
+#include "game/moto/MotoSound.h"
+#include "game/moto/RevLimiter.h"
+#include "game/moto/TouchControls.h"
+#include "game/moto/WheelieTimer.h"
 
 namespace {
 
@@ -148,5 +156,62 @@ void BM_BikeControllerFrame(benchmark::State& state) {
     state.counters["allocs/frame"] = double(bench::allocations.load() - before) / double(state.iterations());
 }
 BENCHMARK(BM_BikeControllerFrame);
+
+// The riding feel's frame on the city's chosen bike: the engine sound on a revved wheelie, the
+// wheelie stopwatch running, the limiter held (its sound and the engine's glow) and the rider's
+// posture with the throttle twisted, the touch controls' step and the look camera. The
+// controller's flags are set by hand, so every branch that runs while riding is measured.
+void BM_RidingFeelFrame(benchmark::State& state) {
+    Log::clearSinks();
+    World world;
+    Project project = Project::load(ZAV_SOURCE_DIR "/content/project.json");
+    loadScene(world, ZAV_SOURCE_DIR "/content/scenes/city.json", &project);
+    world.step(1.0f / 60);
+    world.findFirst<CharacterMotoSelect>()->SelectCharacter();
+    world.findFirst<CharacterMotoSelect>()->SelectBike();
+    world.step(1.0f / 60);
+    world.findFirst<EnterExit>()->ToggleEnterExit();
+    for (int i = 0; i < 30; ++i) world.step(1.0f / 60);
+    auto* sound = world.findFirst<MotoSound>();
+    auto* timer = world.findFirst<WheelieTimer>();
+    auto* engine = world.findFirst<ExplosionEffect>();
+    auto* limiter = world.findFirst<CorteController>();
+    auto* moto = world.findFirst<MotoController>();
+    auto* posture = world.findFirst<MotoProceduralIKHandler>();
+    auto* mobile = world.findFirst<MobileController>();
+    auto* look = world.findFirst<MotoPerfectMouseLook>();
+    if (!sound || !timer || !engine || !limiter || !moto || !posture || !mobile || !look) {
+        state.SkipWithError("the city's bike lacks its riding feel");
+        return;
+    }
+    engine->holdTime = 1e9f;
+    world.findFirst<ButtonCorte>()->ButtonDown();
+    world.input().setKey("W", true);
+    world.input().setAxis("Mouse X", 0.5f);
+    world.findByPath("CanvasMoto/Controles/Setas/Direita")->getComponent<PointerEvents>()->pointerDown();
+    moto->isOnWheelie = true;
+    world.time().frameDelta = 1.0f / 60;
+    for (int i = 0; i < 120; ++i) {  // the labels' texts have their room, the loop clip plays
+        sound->onUpdate();
+        timer->onUpdate();
+        engine->onUpdate();
+        limiter->onUpdate();
+        posture->onUpdate();
+        mobile->onPhysicsStep();
+        look->onLateUpdate();
+    }
+    uint64_t before = bench::allocations.load();
+    for (auto _ : state) {
+        sound->onUpdate();
+        timer->onUpdate();
+        engine->onUpdate();
+        limiter->onUpdate();
+        posture->onUpdate();
+        mobile->onPhysicsStep();
+        look->onLateUpdate();
+    }
+    state.counters["allocs/frame"] = double(bench::allocations.load() - before) / double(state.iterations());
+}
+BENCHMARK(BM_RidingFeelFrame);
 
 }  // namespace

@@ -5,6 +5,8 @@
 // BM_BulletFloorBikeAmongBoxes is the same world in a bare solver: the floor of the two above.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "bench/AllocCounter.h"
 #include "bench/BareBullet.h"
 #include "engine/core/SceneObject.h"
@@ -120,6 +122,32 @@ void BM_PhysicsSceneStepBikeAmongBoxes(benchmark::State& state) {
     c.report(state);
 }
 BENCHMARK(BM_PhysicsSceneStepBikeAmongBoxes);
+
+// 200 crates at rest on the ground, left alone (they sleep: arg 0) or nudged every step by
+// a force too small to move them (they stay awake: arg 1).
+void BM_PhysicsStepCratesAtRest(benchmark::State& state) {
+    PhysicsWorld w;
+    w.createCollider({}, {BoxShape{{200, 1, 200}}, Pose{{0, -0.5f, 0}}});
+    std::vector<BodyId> crates;
+    for (int i = 0; i < 200; ++i) {
+        BodyDesc d;
+        d.pose.position = boxPlace(i);
+        crates.push_back(w.createBody(d));
+        w.createCollider(crates.back(), {BoxShape{}});
+    }
+    const bool nudged = state.range(0) != 0;
+    auto step = [&] {
+        if (nudged)
+            for (BodyId b : crates) w.addForce(b, {0, 0, 1e-4f});
+        w.step(kStep);
+        w.clearEvents();
+    };
+    for (int i = 0; i < 300; ++i) step();
+    Counters c;
+    for (auto _ : state) step();
+    c.report(state);
+}
+BENCHMARK(BM_PhysicsStepCratesAtRest)->Arg(0)->Arg(1);
 
 // The steady-state allocation check: a three-wheeled frame rolls back and forth
 // through a trigger zone past rows of boxes, moving its centre of mass and

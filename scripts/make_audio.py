@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Synthesises the game's bundled sound clips into content/audio/ (16-bit mono WAV).
 
-    scripts/make_audio.py            writes motor_loop.wav, batida.wav, buzina.wav, compra.wav, queda.wav
+    scripts/make_audio.py            writes motor_loop.wav, batida.wav, buzina.wav, compra.wav, queda.wav,
+                                     motor_revup.wav, motor_corte.wav, motor_fechamento.wav, explosao.wav
 
 Nothing is downloaded: every clip is made from sine waves and seeded noise, so that
 running the script again gives the same bytes.
@@ -97,6 +98,58 @@ def horn(seconds=0.8):
     return out
 
 
+def rev_up(seconds=0.8, low=55.0, high=160.0):
+    # The engine loop's voice swept up from idle to the limiter, louder as it climbs.
+    n = int(RATE * seconds)
+    out, phase = [], 0.0
+    for i in range(n):
+        t = i / RATE
+        f = low + (high - low) * (t / seconds) ** 0.7
+        phase += 2 * math.pi * f / RATE
+        s = sum(a * math.sin(k * phase) for k, a in ((1, 1.0), (2, 0.6), (3, 0.35), (4, 0.25)))
+        out.append(s * (0.5 + 0.5 * t / seconds) * min(1.0, t / 0.02))
+    return out
+
+
+def limiter(seconds=0.5, f=160.0, cuts=12):
+    # Held at the limiter: the top note chopped by the ignition cut, whole cycles so it loops.
+    n = int(RATE * seconds)
+    f = round(f * seconds) / seconds
+    out = []
+    for i in range(n):
+        t = i / RATE
+        s = sum(a * math.sin(2 * math.pi * f * k * t) for k, a in ((1, 1.0), (2, 0.5), (3, 0.3)))
+        gate = 0.35 if (t * cuts / seconds) % 1.0 > 0.7 else 1.0
+        out.append(s * gate)
+    return out
+
+
+def closing(seconds=0.6, high=160.0, low=55.0):
+    # Throttle shut: the note falls back to idle and fades.
+    n = int(RATE * seconds)
+    out, phase = [], 0.0
+    for i in range(n):
+        t = i / RATE
+        f = high + (low - high) * (t / seconds) ** 0.5
+        phase += 2 * math.pi * f / RATE
+        s = sum(a * math.sin(k * phase) for k, a in ((1, 1.0), (2, 0.5), (3, 0.25)))
+        out.append(s * math.exp(-t * 3.0))
+    return out
+
+
+def explosion(seconds=2.0):
+    rnd = random.Random(11)
+    n = int(RATE * seconds)
+    out, low, lower = [], 0.0, 0.0
+    for i in range(n):
+        t = i / RATE
+        noise = rnd.uniform(-1, 1)
+        low += (noise - low) * 0.05
+        lower += (low - lower) * 0.02  # the boom under the blast
+        out.append((0.5 * noise * math.exp(-t * 5) + 2.0 * low * math.exp(-t * 2) + 4.0 * lower) * min(1.0, t / 0.003))
+    return out
+
+
 def coin(seconds=0.6):
     n = int(RATE * seconds)
     out = []
@@ -115,3 +168,7 @@ if __name__ == "__main__":
     write("buzina.wav", horn())
     write("compra.wav", coin())
     write("queda.wav", fall())
+    write("motor_revup.wav", rev_up())
+    write("motor_corte.wav", limiter())
+    write("motor_fechamento.wav", closing())
+    write("explosao.wav", explosion())

@@ -10,6 +10,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "game/economy/SaveSystem.h"
+#include "platform/picker/FilePicker.h"
 
 namespace zav::cli {
 
@@ -48,6 +49,9 @@ void CommandRunner::run(const ScriptCommand& c, const std::string& where) {
         case CommandKind::Touch: input.addTouch(Touch{0, c.phase, c.position, c.delta}); break;
         case CommandKind::Mouse: input.addMouseDelta(c.position); break;
         case CommandKind::TimeScale: world_.time().timeScale = c.value; break;
+        case CommandKind::Pick:
+            picker::FilePicker::of(world_).queueAnswer(c.paths.empty() ? picker::Answer{} : picker::Answer{c.paths});
+            break;
         case CommandKind::Quit:
             // The run ends after this frame, and its end raises onQuit (World::end).
             quit_ = true;

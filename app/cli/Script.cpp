@@ -79,6 +79,13 @@ double number(const std::string& s, const char* what) {
     return v;
 }
 
+// A position or a motion in pixels: a float, and far inside its range.
+float pixels(const std::string& s, const char* what) {
+    double v = number(s, what);
+    if (std::fabs(v) > 1e6) bad(std::string(what) + " must be from -1000000 to 1000000 pixels, got " + s);
+    return static_cast<float>(v);
+}
+
 void expectCount(const std::vector<Token>& t, size_t from, size_t n, const char* usage) {
     if (t.size() - from != n) bad(std::string("usage: ") + usage);
 }
@@ -105,8 +112,9 @@ ScriptCommand parseCommand(const std::vector<Token>& t, size_t at, std::string_v
         expectCount(t, args, 2, "axis NAME VALUE");
         c.kind = CommandKind::Axis;
         c.name = t[args].text;
-        c.value = static_cast<float>(number(t[args + 1].text, "the axis value"));
-        if (c.value < -1 || c.value > 1) bad("an axis value lies between -1 and 1, got " + t[args + 1].text);
+        double v = number(t[args + 1].text, "the axis value");
+        if (v < -1 || v > 1) bad("an axis value lies between -1 and 1, got " + t[args + 1].text);
+        c.value = static_cast<float>(v);
     } else if (word == "click") {
         expectCount(t, args, 1, "click PATH");
         c.kind = CommandKind::Click;
@@ -127,12 +135,12 @@ ScriptCommand parseCommand(const std::vector<Token>& t, size_t at, std::string_v
         else if (ph == "cancelled") c.phase = TouchPhase::Cancelled;
         else bad("a touch phase is began, moved, ended or cancelled, got \"" + ph + "\"");
         c.kind = CommandKind::Touch;
-        c.position = {static_cast<float>(number(t[args + 1].text, "X")), static_cast<float>(number(t[args + 2].text, "Y"))};
-        if (n == 5) c.delta = {static_cast<float>(number(t[args + 3].text, "DX")), static_cast<float>(number(t[args + 4].text, "DY"))};
+        c.position = {pixels(t[args + 1].text, "X"), pixels(t[args + 2].text, "Y")};
+        if (n == 5) c.delta = {pixels(t[args + 3].text, "DX"), pixels(t[args + 4].text, "DY")};
     } else if (word == "mouse") {
         expectCount(t, args, 2, "mouse DX DY");
         c.kind = CommandKind::Mouse;
-        c.position = {static_cast<float>(number(t[args].text, "DX")), static_cast<float>(number(t[args + 1].text, "DY"))};
+        c.position = {pixels(t[args].text, "DX"), pixels(t[args + 1].text, "DY")};
     } else if (word == "call") {
         const char* usage = "call PATH TYPE.OPERATION [ARG]";
         if (t.size() - args < 2) bad(std::string("usage: ") + usage);
@@ -175,6 +183,11 @@ ScriptCommand parseCommand(const std::vector<Token>& t, size_t at, std::string_v
         double v = number(t[args].text, "the time scale");
         if (v < 0 || v > kMaxTimeScale) bad("the time scale must be from 0 to " + formatBound(kMaxTimeScale) + ", got " + t[args].text);
         c.value = static_cast<float>(v);
+    } else if (word == "pick") {
+        if (t.size() - args < 1) bad("usage: pick PATH... or pick cancel");
+        c.kind = CommandKind::Pick;
+        if (!(t.size() - args == 1 && t[args].text == "cancel"))
+            for (size_t i = args; i < t.size(); ++i) c.paths.push_back(t[i].text);
     } else if (word == "quit") {
         expectCount(t, args, 0, "quit");
         c.kind = CommandKind::Quit;

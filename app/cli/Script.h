@@ -13,6 +13,7 @@
 //   at 2 call Wallet ManagerCoin.AdicionarZavAzer 50     the argument is JSON, else a text
 //   at 2 print Wallet ManagerCoin.carteira                printed after the frame's late update
 //   at 2 print Canvas/Shop active
+//   at 1 pick "/music/faixa 1.mp3" /music/b.ogg   the next file picker's answer; pick cancel
 //   at 3 timescale 0
 //   at 4 screenshot shots/ride.png   the desktop player saves the frame's picture
 //   frame 5 delta 0.0213             frames last 0.0213 s from frame 5 on (recordings)
@@ -41,7 +42,7 @@ public:
 };
 
 enum class CommandKind {
-    KeyDown, KeyUp, Axis, Click, PointerDown, PointerUp, Touch, Mouse, Call, Print, PrintActive, TimeScale, Quit, Screenshot, Delta
+    KeyDown, KeyUp, Axis, Click, PointerDown, PointerUp, Touch, Mouse, Call, Print, PrintActive, TimeScale, Quit, Screenshot, Delta, Pick
 };
 
 struct ScriptCommand {
@@ -54,6 +55,7 @@ struct ScriptCommand {
     TouchPhase phase = TouchPhase::Began;
     Vec2 position;       // touch position; mouse: the motion
     Vec2 delta;          // touch motion
+    std::vector<std::string> paths;  // pick: the files, none for "pick cancel"
 };
 
 struct ScriptLine {

@@ -80,8 +80,9 @@ App::App(const AppOptions& o) : physicsTimer_(std::make_unique<TimedPhysics>()) 
         else commands_->printPending([](const std::string& s) { std::printf("%s\n", s.c_str()); });
         audio_->update(*world_);
         draw();
-        // A script's F12 is the key's: the window's own is taken before it reaches the game.
+        // A script's F3 and F12 are the keys': the window's own are taken before they reach the game.
         if (world_->input().keyDown("F12")) screenshotKey_ = true;
+        if (world_->input().keyDown("F3")) overlay_ = !overlay_;
     };
     nextFrame_ = Clock::now();
 }
@@ -115,6 +116,14 @@ void App::pollEvents() {
             input_.commands().push_back(quit);
             continue;
         }
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            focusLost_ = true;
+            continue;
+        }
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            focusLost_ = false;
+            continue;
+        }
         if (e.type == SDL_KEYDOWN && !e.key.repeat) {
             switch (e.key.keysym.scancode) {
                 case SDL_SCANCODE_F3: overlay_ = !overlay_; continue;
@@ -138,9 +147,13 @@ bool App::frame(float delta) {
     auto t0 = Clock::now();
     delta_ = delta;
     scriptShots_.clear();
+    // Return is the rider's riding mode where there is a rider; elsewhere it clicks the focused button.
+    input_.returnPressesFocus = !world_->findFirst("MotoAnimController", true);
     pollEvents();
+    if (focusLost_) waitForFocus();
     input_.finishFrame(delta);
     input_.applyPointerState(world_->input(), layout_, window_->height());
+    world_->input().setScreenSize({static_cast<float>(window_->width()), static_cast<float>(window_->height())});
 
     PhysicsHooks* physics = world_->physics();
     if (physics && physics != physicsTimer_.get()) {
@@ -193,6 +206,26 @@ bool App::frame(float delta) {
     return !quitting && !Application::quitRequested();
 }
 
+void App::waitForFocus() {
+    while (focusLost_) {
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, 100)) {
+            if (e.type == SDL_QUIT) {
+                cli::ScriptCommand quit;
+                quit.kind = cli::CommandKind::Quit;
+                input_.commands().push_back(quit);
+                focusLost_ = false;
+            } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                focusLost_ = false;
+            }
+        }
+        drawOnly();
+    }
+    // The pause is no frame's time.
+    lastFrameStart_ = Clock::now();
+    nextFrame_ = Clock::now();
+}
+
 // At most 60 frames a second where vsync does not hold them; a slow machine takes
 // longer frames instead (the caller's delta), so the game keeps its speed.
 void App::pace() {
@@ -214,6 +247,9 @@ void App::draw() {
     ImGui::NewFrame();
     layout_.build(*world_, w, h);
     uiDraw_->draw(layout_, [this](const SceneObject& o) { return input_.isPressed(o); });
+    if (const SceneObject* f = input_.focused(layout_))
+        for (const UiElement& e : layout_.elements())
+            if (e.object == f) ImGui::GetForegroundDrawList()->AddRect(ImVec2(e.left - 3, e.top - 3), ImVec2(e.right + 3, e.bottom + 3), IM_COL32(255, 214, 0, 255), 6, 0, 4);
     if (overlay_) drawOverlay();
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -227,7 +263,8 @@ void App::drawOnly() {
 void App::drawOverlay() {
     ImGuiIO& io = ImGui::GetIO();
     if (io.Fonts->Fonts.Size > 1) ImGui::PushFont(io.Fonts->Fonts[1]);
-    ImGui::SetNextWindowPos(ImVec2(10, 10));
+    Vec2 at = leastCoveredCorner(layout_, window_->width(), window_->height(), overlaySize_, 10);
+    ImGui::SetNextWindowPos(ImVec2(at.x, at.y));
     ImGui::SetNextWindowBgAlpha(0.6f);
     ImGui::Begin("##overlay", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoSavedSettings);
@@ -235,11 +272,38 @@ void App::drawOverlay() {
     ImGui::Text("%.0f frames/s", shownFps_);
     ImGui::Text("frame %.2f ms", shownFrameMs_);
     ImGui::Text("physics %.2f ms", shownPhysicsMs_);
-    ImGui::Text("draw calls %d (%d batches, %d renderers)", s.drawCalls, s.batches, s.instances);
+    ImGui::Text("draw calls %d", s.drawCalls);
+    ImGui::Text("batches %d", s.batches);
+    ImGui::Text("renderers %d", s.instances);
     ImGui::Text("objects %zu", world_->objectCount());
     ImGui::Text("shadows %s", s.shadows ? "on" : "off");
+    overlaySize_ = {ImGui::GetWindowSize().x, ImGui::GetWindowSize().y};
     ImGui::End();
     if (io.Fonts->Fonts.Size > 1) ImGui::PopFont();
+}
+
+Vec2 leastCoveredCorner(const UiLayout& layout, int width, int height, Vec2 size, float margin) {
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    const Vec2 corners[] = {{margin, margin},
+                                  {w - margin - size.x, margin},
+                                  {margin, h - margin - size.y},
+                                  {w - margin - size.x, h - margin - size.y}};
+    Vec2 best = corners[0];
+    float bestArea = -1;
+    for (const Vec2& c : corners) {
+        float area = 0;
+        for (const UiElement& e : layout.elements()) {
+            if (!e.image && !e.panel && !e.button && !e.label) continue;  // a bare container draws nothing
+            float dx = std::min(e.right, c.x + size.x) - std::max(e.left, c.x);
+            float dy = std::min(e.bottom, c.y + size.y) - std::max(e.top, c.y);
+            if (dx > 0 && dy > 0) area += dx * dy;
+        }
+        if (bestArea < 0 || area < bestArea) {
+            best = c;
+            bestArea = area;
+        }
+    }
+    return best;
 }
 
 std::filesystem::path App::screenshotName() const {

@@ -2,8 +2,8 @@
 // The desktop player's frame loop around a World: the window, the input of the
 // frame (as commands, see Commands.h), one step of game time per drawn frame (as long
 // as the caller says: Player.cpp gives the real time of the frame), the scene and its
-// canvases drawn, sound, the overlay (F3), full screen (F11) and screenshots (F12, or
-// `key down F12` in a script, into the data folder; a script's `screenshot FILE`).
+// canvases drawn, sound, the overlay (F3), full screen (F11) and screenshots (F12 into
+// the data folder; a script's `screenshot FILE`). A script's F3 and F12 are the keys'.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -28,6 +28,11 @@ class Scenes;
 }  // namespace zav
 
 namespace zav::desktop {
+
+// Where a box of `size` pixels goes in a window of `width` x `height`: the corner, `margin`
+// from its edges, that covers the least area of the canvases' drawn elements (top left,
+// top right, bottom left, bottom right on ties). Returns the box's top-left position.
+Vec2 leastCoveredCorner(const UiLayout& layout, int width, int height, Vec2 size, float margin);
 
 struct AppOptions {
     WindowOptions window;
@@ -80,6 +85,8 @@ public:
     const DrawStats& stats() const { return renderer_->stats(); }
     SdlAudio* audio() const { return audio_; }
     bool overlayShown() const { return overlay_; }
+    // Its size in pixels when last drawn (a guess before).
+    Vec2 overlaySize() const { return overlaySize_; }
     void showOverlay(bool on) { overlay_ = on; }
     // The picture of the last drawn frame, top row first, RGBA (kept when keepPictures).
     const std::vector<unsigned char>& picture() const { return picture_; }
@@ -88,8 +95,14 @@ public:
     // Only drawing (the benchmark): the current world's frame drawn again, no step.
     void drawOnly();
 
+    // The game pauses while the window has lost the focus: frame() waits, drawing the
+    // picture again, until the focus comes back or the window is closed. No frame passes
+    // meanwhile, so game time, recordings and replays do not see the pause.
+    bool paused() const { return focusLost_; }
+
 private:
     void pollEvents();
+    void waitForFocus();
     void draw();
     void drawOverlay();
     void pace();
@@ -108,6 +121,8 @@ private:
     struct TimedPhysics;
     std::unique_ptr<TimedPhysics> physicsTimer_;
     bool overlay_ = false;
+    bool focusLost_ = false;
+    Vec2 overlaySize_{150, 170};  // the overlay's size when last drawn
     bool pacing_ = true;
     bool lastFrame_ = false;
     bool screenshotSaved_ = false;

@@ -9,6 +9,8 @@
 #include "app/desktop/Notices.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/SceneObject.h"
+#include "platform/audio/ClipLoader.h"
+#include "platform/audio/SoundSystem.h"
 
 namespace zav::desktop {
 
@@ -32,11 +34,13 @@ SdlAudio::SdlAudio(bool openDevice, int rate) : rate_(rate) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
+    sound::CoreSystem::attachOutput(rate_);  // the music channels are heard through this device
     SDL_PauseAudioDevice(device_, 0);
 }
 
 SdlAudio::~SdlAudio() {
     if (device_) {
+        sound::CoreSystem::detachOutput();
         SDL_CloseAudioDevice(device_);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
@@ -44,7 +48,9 @@ SdlAudio::~SdlAudio() {
 
 void SdlAudio::callback(void* self, unsigned char* stream, int bytes) {
     std::memset(stream, 0, static_cast<size_t>(bytes));
-    static_cast<SdlAudio*>(self)->mix(reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
+    const int frames = bytes / static_cast<int>(2 * sizeof(float));
+    static_cast<SdlAudio*>(self)->mix(reinterpret_cast<float*>(stream), frames);
+    sound::CoreSystem::pull(reinterpret_cast<float*>(stream), frames);
 }
 
 SdlAudio::Voice* SdlAudio::find(const AudioSource& s) {
@@ -56,7 +62,9 @@ SdlAudio::Voice* SdlAudio::find(const AudioSource& s) {
 std::unique_ptr<audio::AudioDecoder> SdlAudio::openClip(const AudioSource& s) {
     const std::string& name = s.clip.file;
     std::string problem;
-    std::unique_ptr<audio::AudioDecoder> decoder;
+    // A clip loaded at run time (a picked track) plays from the file its loader opened.
+    std::unique_ptr<audio::AudioDecoder> decoder = audio::openLoadedClip(name, problem);
+    if (decoder) return decoder;
     std::filesystem::path path = findContentFile(name, "clip", problem);
     if (!path.empty() && !(decoder = audio::AudioDecoder::open(path, problem))) problem = "cannot be read (" + problem + ")";
     if (!decoder && firstTime(&s, name)) warn(s.object().path() + ": clip \"" + name + "\" " + problem + ": silent");

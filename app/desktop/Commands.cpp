@@ -76,6 +76,11 @@ std::string formatCommand(const ScriptCommand& c) {
         case CommandKind::Print: return "print " + quoted(c.path) + " " + c.name + "." + c.member;
         case CommandKind::PrintActive: return "print " + quoted(c.path) + " active";
         case CommandKind::TimeScale: return "timescale " + formatNumber(c.value);
+        case CommandKind::Pick: {
+            std::string line = "pick";
+            for (const std::string& p : c.paths) line += " " + quoted(p);
+            return c.paths.empty() ? line + " cancel" : line;
+        }
         case CommandKind::Quit: return "quit";
         case CommandKind::Screenshot: return "screenshot " + quoted(c.path);
         case CommandKind::Delta: return "delta " + formatNumber(c.value);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/desktop/UiLayout.h"
 #include "engine/core/Input.h"
@@ -68,7 +69,10 @@ void InputMapper::key(const std::string& name, bool down) {
 void InputMapper::pointerPress(int pointer, float x, float y, const UiLayout& layout) {
     UiHit h = layout.hit({x, y});
     if (!h.target) return;
-    if (h.pointer) emit(CommandKind::PointerDown, h.target->path());
+    if (h.pointer) {
+        emit(CommandKind::PointerDown, h.target->path());
+        heldElements_[pointer] = Ref<SceneObject>(h.target);
+    }
     if (h.button && h.button->canClick()) pressed_[pointer] = Ref<SceneObject>(h.target);
 }
 
@@ -79,15 +83,91 @@ void InputMapper::pointerRelease(int pointer, float x, float y, const UiLayout& 
         was = it->second;
         pressed_.erase(it);
     }
+    // The release goes to the element this pointer pressed, wherever it lifts.
+    if (auto it = heldElements_.find(pointer); it != heldElements_.end()) {
+        Ref<SceneObject> held = it->second;
+        heldElements_.erase(it);
+        if (SceneObject* o = held.get()) emit(CommandKind::PointerUp, o->path());
+    } else if (h.target && h.pointer) {
+        emit(CommandKind::PointerUp, h.target->path());
+    }
     if (!h.target) return;
-    if (h.pointer) emit(CommandKind::PointerUp, h.target->path());
     if (h.button && was && was.get() == h.target && h.button->canClick()) emit(CommandKind::Click, h.target->path());
 }
 
-void InputMapper::controllerButton(SDL_GameControllerButton button, bool down) {
+namespace {
+// The buttons a click at their centre would press, in drawing order.
+std::vector<const UiElement*> focusable(const UiLayout& layout) {
+    std::vector<const UiElement*> out;
+    for (const UiElement& e : layout.elements()) {
+        if (!e.button || !e.button->canClick()) continue;
+        UiHit h = layout.hit({(e.left + e.right) / 2, (e.top + e.bottom) / 2});
+        if (h.target == e.object) out.push_back(&e);
+    }
+    return out;
+}
+}  // namespace
+
+SceneObject* InputMapper::focused(const UiLayout& layout) const {
+    if (!focus_) return nullptr;
+    for (const UiElement* e : focusable(layout))
+        if (e->object == focus_.get()) return e->object;
+    return nullptr;
+}
+
+void InputMapper::moveFocus(const UiLayout& layout, int dx, int dy, int step) {
+    std::vector<const UiElement*> all = focusable(layout);
+    if (all.empty()) return;
+    const UiElement* from = nullptr;
+    size_t at = 0;
+    for (size_t i = 0; i < all.size(); ++i)
+        if (focus_ && all[i]->object == focus_.get()) from = all[i], at = i;
+    if (!from) {
+        focus_ = step < 0 ? all.back()->object : all.front()->object;
+        return;
+    }
+    if (step != 0) {
+        const size_t n = all.size();
+        focus_ = all[(at + (step > 0 ? 1 : n - 1)) % n]->object;
+        return;
+    }
+    // The nearest button that way, a sideways offset counting twice.
+    const float fx = (from->left + from->right) / 2, fy = (from->top + from->bottom) / 2;
+    const UiElement* best = nullptr;
+    float bestCost = 0;
+    for (const UiElement* e : all) {
+        float ex = (e->left + e->right) / 2 - fx, ey = (e->top + e->bottom) / 2 - fy;
+        float along = ex * static_cast<float>(dx) + ey * static_cast<float>(dy);
+        if (e == from || along <= 1) continue;
+        float across = std::fabs(ex * static_cast<float>(dy) - ey * static_cast<float>(dx));
+        float cost = along + 2 * across;
+        if (!best || cost < bestCost) best = e, bestCost = cost;
+    }
+    if (best) focus_ = best->object;
+}
+
+bool InputMapper::pressFocus(const UiLayout& layout) {
+    SceneObject* target = focused(layout);
+    if (!target) return false;
+    emit(CommandKind::Click, target->path());
+    return true;
+}
+
+void InputMapper::controllerButton(SDL_GameControllerButton button, bool down, const UiLayout& layout) {
     const char* name = nullptr;
     switch (button) {
-        case SDL_CONTROLLER_BUTTON_A: name = "Return"; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            if (down)
+                moveFocus(layout, button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT ? 1 : button == SDL_CONTROLLER_BUTTON_DPAD_LEFT ? -1 : 0,
+                          button == SDL_CONTROLLER_BUTTON_DPAD_DOWN ? 1 : button == SDL_CONTROLLER_BUTTON_DPAD_UP ? -1 : 0, 0);
+            return;
+        case SDL_CONTROLLER_BUTTON_A:
+            if (down ? (focusPressA_ = pressFocus(layout)) : std::exchange(focusPressA_, false)) return;
+            name = "Return";
+            break;
         case SDL_CONTROLLER_BUTTON_Y: name = "R"; break;
         case SDL_CONTROLLER_BUTTON_X: name = "D"; break;
         case SDL_CONTROLLER_BUTTON_B: name = "Escape"; break;
@@ -102,6 +182,14 @@ void InputMapper::handle(const SDL_Event& e, const UiLayout& layout, float ppp, 
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             if (e.key.repeat) return;
+            if (e.key.keysym.scancode == SDL_SCANCODE_TAB) {
+                if (e.type == SDL_KEYDOWN) moveFocus(layout, 0, 0, (e.key.keysym.mod & KMOD_SHIFT) ? -1 : 1);
+                return;
+            }
+            if (e.key.keysym.scancode == SDL_SCANCODE_RETURN || e.key.keysym.scancode == SDL_SCANCODE_KP_ENTER) {
+                bool down = e.type == SDL_KEYDOWN;
+                if (down ? (focusPressReturn_ = returnPressesFocus && pressFocus(layout)) : std::exchange(focusPressReturn_, false)) return;
+            }
             std::string name = keyName(e.key.keysym);
             if (!name.empty()) key(name, e.type == SDL_KEYDOWN);
             return;
@@ -122,6 +210,7 @@ void InputMapper::handle(const SDL_Event& e, const UiLayout& layout, float ppp, 
             int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
             if (b >= 0) mouseButtons_[b] = down;
             if (b != 0) return;
+            focus_ = {};
             if (down) pointerPress(-1, mouse_[0], mouse_[1], layout);
             else pointerRelease(-1, mouse_[0], mouse_[1], layout);
             return;
@@ -136,6 +225,7 @@ void InputMapper::handle(const SDL_Event& e, const UiLayout& layout, float ppp, 
             c.position = {x, static_cast<float>(height) - y};
             c.delta = {e.tfinger.dx * static_cast<float>(width), -e.tfinger.dy * static_cast<float>(height)};
             commands_.push_back(c);
+            focus_ = {};
             int finger = static_cast<int>(e.tfinger.fingerId & 0x7fffffff);
             if (e.type == SDL_FINGERDOWN) pointerPress(finger, x, y, layout);
             else if (e.type == SDL_FINGERUP) pointerRelease(finger, x, y, layout);
@@ -153,7 +243,7 @@ void InputMapper::handle(const SDL_Event& e, const UiLayout& layout, float ppp, 
             return;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
-            controllerButton(static_cast<SDL_GameControllerButton>(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN);
+            controllerButton(static_cast<SDL_GameControllerButton>(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN, layout);
             return;
         default: return;
     }

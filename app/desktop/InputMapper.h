@@ -10,8 +10,12 @@
 //                opposite way starts again from 0 (as an analogue axis does)
 //   controllers  plugged in at any time: left stick to the axes, right trigger
 //                minus left trigger to "Vertical" (throttle and brake), A "Return"
-//                (board, leave the bike), Y "R" (put the rider back), X "D"
-//                (uncouple), B "Escape", right shoulder "LeftShift" (wheelie)
+//                (riding mode), Y "R" (put the rider back), X "D" (uncouple),
+//                B "Escape", right shoulder "LeftShift" (wheelie)
+//   focus        the d-pad (or Tab, Shift+Tab) moves a focus between the buttons a
+//                click could press; A then clicks the focused one instead of
+//                "Return", and so does Return where the game gives it no meaning
+//                (returnPressesFocus); a mouse press or a touch drops the focus
 //   mouse        motion to "mouse DX DY" (Mouse X / Mouse Y); the left button and
 //                fingers press what they are over on the canvases: "pointer down"
 //                and "pointer up" on elements with pointer events, "click" on a
@@ -61,6 +65,10 @@ public:
     std::vector<cli::ScriptCommand>& commands() { return commands_; }
     // The button held down by the mouse or a finger (drawn pressed).
     bool isPressed(const SceneObject& object) const;
+    // The focused button, when it can still be clicked in `layout` (drawn highlighted).
+    SceneObject* focused(const UiLayout& layout) const;
+    // Return clicks the focused button (set each frame: false where the game reads Return).
+    bool returnPressesFocus = false;
 
     // For the keyboard part of the axes alone (tests).
     float keyboardAxis(int which) const { return keyboardAxis_[which]; }
@@ -68,7 +76,12 @@ public:
 private:
     void pointerPress(int pointer, float x, float y, const UiLayout& layout);
     void pointerRelease(int pointer, float x, float y, const UiLayout& layout);
-    void controllerButton(SDL_GameControllerButton button, bool down);
+    void controllerButton(SDL_GameControllerButton button, bool down, const UiLayout& layout);
+    // Moves the focus: by direction (dx, dy: one of them +-1, y down), or through the
+    // buttons in drawing order (step +-1, dx = dy = 0).
+    void moveFocus(const UiLayout& layout, int dx, int dy, int step);
+    // A press of the focused button; false (nothing sent) when there is none.
+    bool pressFocus(const UiLayout& layout);
     float padAxis(int which) const;
     void emit(cli::CommandKind kind, std::string nameOrPath);
 
@@ -78,9 +91,12 @@ private:
     float sent_[2] = {0, 0};                         // what the game was last told
     float motion_[2] = {0, 0};
     std::map<int, Ref<SceneObject>> pressed_;        // by pointer: -1 the mouse, else a finger
+    std::map<int, Ref<SceneObject>> heldElements_;  // elements with pointer events each pointer holds
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
     float mouse_[2] = {0, 0};                        // drawable pixels, top-left origin
     bool mouseButtons_[3] = {false, false, false};
+    Ref<SceneObject> focus_;
+    bool focusPressA_ = false, focusPressReturn_ = false;  // the press went to the focus: so does its release
 };
 
 // The game's name for a key, or empty for keys the game does not see.

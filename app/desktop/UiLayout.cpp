@@ -23,8 +23,7 @@ T* live(const SceneObject& o) {
 }  // namespace
 
 float UiLayout::canvasScale(Vec2 ref, int width, int height) {
-    if (ref.x <= 0 || ref.y <= 0 || width <= 0 || height <= 0) return 1;
-    return std::sqrt(static_cast<float>(width) / ref.x * static_cast<float>(height) / ref.y);
+    return ui::canvasScale(ref, {static_cast<float>(width), static_cast<float>(height)});
 }
 
 void UiLayout::build(const World& world, int width, int height) {
@@ -45,7 +44,7 @@ void UiLayout::build(const World& world, int width, int height) {
         for (size_t j = i; j > 0 && canvases_[j]->sortOrder < canvases_[j - 1]->sortOrder; --j) std::swap(canvases_[j], canvases_[j - 1]);
     for (Canvas* c : canvases_) {
         float s = canvasScale(c->referenceResolution, width, height);
-        ScreenRect whole{{0, 0}, {static_cast<float>(width) / s, static_cast<float>(height) / s}};
+        ScreenRect whole = ui::rectOf(c->object(), {static_cast<float>(width), static_cast<float>(height)});
         visit(c->object(), whole, s, height, true);
     }
 }

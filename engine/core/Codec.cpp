@@ -28,6 +28,26 @@ std::string formatDouble(double v) {
     return std::string(buf, r.ptr);
 }
 
+Component* codec_detail::loadComponentOf(const nlohmann::json& j, LoadContext& ctx) {
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (it.key() != "object" && it.key() != "component")
+            throw FieldError("unknown key (a component is named by \"object\" and \"component\")", "/" + it.key());
+    auto object = j.find("object");
+    if (object == j.end()) throw FieldError("\"object\" is missing: the path of the object that has the component");
+    if (!object->is_string()) throw FieldError("expected an object path, got " + describeJsonType(*object), "/object");
+    auto component = j.find("component");
+    if (component == j.end()) throw FieldError("\"component\" is missing: the registered type of the component");
+    if (!component->is_string()) throw FieldError("expected a component type, got " + describeJsonType(*component), "/component");
+    std::string path = object->get<std::string>(), type = component->get<std::string>();
+    const TypeInfo* info = type == "Transform" ? nullptr : Registry::get().find(type);
+    if (type != "Transform" && (!info || info->isRecord)) throw FieldError("unknown component type \"" + type + "\"", "/component");
+    SceneObject* o = ctx.resolve(path);
+    if (!o) throw FieldError("no object at path \"" + path + "\"", "/object");
+    Component* c = o->getComponent(type);
+    if (!c) throw FieldError("object \"" + path + "\" has no " + type, "/component");
+    return c;
+}
+
 std::string describeJsonType(const nlohmann::json& j) {
     switch (j.type()) {
         case nlohmann::json::value_t::null: return "null";

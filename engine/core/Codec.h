@@ -69,6 +69,9 @@ namespace codec_detail {
 inline bool leaf(PrintPath rest) { return rest.empty(); }
 void loadFloats(const nlohmann::json& j, float* out, size_t n, std::string_view what);
 bool printRecord(const TypeInfo& info, const void* owner, PrintPath rest, std::string& out);
+// A component named as {"object": PATH, "component": TYPE}: that object's component of that
+// registered type (or of a type based on it). Throws FieldError.
+Component* loadComponentOf(const nlohmann::json& j, LoadContext& ctx);
 void loadRecord(const TypeInfo& info, void* owner, const nlohmann::json& j, LoadContext& ctx);
 void remapRecord(const TypeInfo& info, void* owner, const RefRemap& m);
 }  // namespace codec_detail
@@ -308,6 +311,17 @@ struct Codec<Ref<T>> {
         if (j.is_null()) {
             v.reset();
             return;
+        }
+        if constexpr (!std::is_same_v<T, SceneObject>) {
+            if (j.is_object()) {
+                Component* c = codec_detail::loadComponentOf(j, ctx);
+                T* t = dynamic_cast<T*>(c);
+                if (!t) throw FieldError("the " + j["component"].get<std::string>() + " of \"" + j["object"].get<std::string>() +
+                                         "\" is not a component of the field's type");
+                v = Ref<T>(t);
+                return;
+            }
+            if (!j.is_string()) codec_detail::wrong(j, "an object path, {\"object\": PATH, \"component\": TYPE} or null");
         }
         if (!j.is_string()) codec_detail::wrong(j, "an object path or null");
         auto path = j.get<std::string>();

@@ -31,6 +31,9 @@ public:
     void setMouseButton(int button, bool down);
     void setMousePosition(Vec2 p) { mousePosition_ = p; }
     void setPointerOverUI(bool over) { pointerOverUI_ = over; }
+    // The screen that touches and the mouse are measured on, in pixels (the window on the
+    // desktop; headless runs keep 1920 x 1080).
+    void setScreenSize(Vec2 size) { screenSize_ = size; }
     // Clears this frame's edges, touches and mouse motion.
     void endFrame();
     void clear();
@@ -48,6 +51,7 @@ public:
     bool mouseButtonDown(int b) const { return b >= 0 && b < 3 && mouseDown_[b]; }
     bool mouseButtonUp(int b) const { return b >= 0 && b < 3 && mouseUp_[b]; }
     bool pointerOverUI() const { return pointerOverUI_; }
+    Vec2 screenSize() const { return screenSize_; }
 
 private:
     struct KeyState {
@@ -66,6 +70,7 @@ private:
     Vec2 mouseDelta_, mousePosition_;
     bool mouseButtons_[3] = {}, mouseDown_[3] = {}, mouseUp_[3] = {};
     bool pointerOverUI_ = false;
+    Vec2 screenSize_{1920, 1080};
 };
 
 }  // namespace zav

@@ -14,6 +14,7 @@ void PhysicsWorld::Impl::rebuildCompound(BodyRec& b) {
         compound.addChildShape(offset(-b.com) * colliderLocal(c), c.btShape.get());
     }
     if (b.rb->getBroadphaseHandle()) {
+        wakeTouching(b.rb.get());
         broadphase->getOverlappingPairCache()->cleanProxyFromPairs(b.rb->getBroadphaseHandle(), dispatcher.get());
         world->updateSingleAabb(b.rb.get());
     }
@@ -56,6 +57,7 @@ void PhysicsWorld::Impl::updateMassProperties(BodyRec& b) {
     for (int i = 0; i < 3; ++i) b.inertia[i] = std::max(b.inertia[i], b.mass * 1e-6f);
     if (!b.comExplicit) moveCenterOfMass(b, autoCom);
     applyMass(b);
+    wake(b);
 }
 
 void PhysicsWorld::Impl::shiftContacts(BodyRec& b, const btVector3& shift) {
@@ -106,6 +108,7 @@ void PhysicsWorld::Impl::moveCenterOfMass(BodyRec& b, Vec3 com) {
     shiftContacts(b, bt(com - old));
     if (b.rb->getBroadphaseHandle()) world->updateSingleAabb(b.rb.get());
     refreshJointFrames(int(b.slot));
+    wake(b);
 }
 
 // --- the public face -----------------------------------------------------------------------------
@@ -138,8 +141,9 @@ BodyId PhysicsWorld::createBody(const BodyDesc& d) {
     b.rb->setUserIndex2(int(slot));
     b.rb->setFlags(b.rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     b.rb->setCollisionFlags(b.rb->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
-    // Bodies never sleep: a coasting vehicle stays awake and nothing needs waking up.
-    b.rb->forceActivationState(DISABLE_DEACTIVATION);
+    // Dynamic bodies at rest may sleep; kinematic ones are driven and never do.
+    b.rb->setSleepingThresholds(kSleepSpeed, kSleepAngularSpeed);
+    b.rb->forceActivationState(b.kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
     m.applyMass(b);
     m.applyGravity(b);
     m.applyFactors(b);
@@ -151,6 +155,7 @@ void PhysicsWorld::destroyBody(BodyId id) {
     Impl& m = *impl_;
     BodyRec* b = m.body(id);
     if (!b) return;
+    m.wakeTouching(b->rb.get());
     // Its joints, in the order they stand in the table (as the solver's list expects them to go).
     std::vector<uint32_t> own = b->joints;
     std::sort(own.begin(), own.end());
@@ -164,6 +169,35 @@ void PhysicsWorld::destroyBody(BodyId id) {
 }
 
 bool PhysicsWorld::alive(BodyId id) const { return impl_->body(id) != nullptr; }
+bool PhysicsWorld::sleeping(BodyId id) const {
+    BodyRec* b = impl_->body(id);
+    return b && !b->kinematic && !b->awakeThisStep && !b->rb->isActive();
+}
+
+// --- sleeping: what changes under or beside a body wakes it ------------------------------------
+
+void PhysicsWorld::Impl::wakeTouching(const btCollisionObject* o) {
+    for (int i = 0, n = dispatcher->getNumManifolds(); i < n; ++i) {
+        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        const btCollisionObject* other = m->getBody0() == o ? m->getBody1() : m->getBody1() == o ? m->getBody0() : nullptr;
+        if (other && other->getUserIndex2() >= 0) wake(*bodies[other->getUserIndex2()]);
+    }
+}
+
+void PhysicsWorld::Impl::wakeOverlapping(const btCollisionObject* o) {
+    struct Waker : btBroadphaseAabbCallback {
+        Impl& m;
+        explicit Waker(Impl& impl) : m(impl) {}
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (other->getUserIndex2() >= 0) m.wake(*m.bodies[other->getUserIndex2()]);
+            return true;
+        }
+    } waker(*this);
+    btVector3 lo, hi;
+    o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+    broadphase->aabbTest(lo, hi, waker);
+}
 void* PhysicsWorld::user(BodyId id) const {
     BodyRec* b = impl_->body(id);
     return b ? b->user : nullptr;
@@ -177,10 +211,12 @@ Pose PhysicsWorld::pose(BodyId id) const {
 void PhysicsWorld::setPose(BodyId id, const Pose& pose) {
     BodyRec* b = impl_->body(id);
     if (!b) return;
+    impl_->wakeTouching(b->rb.get());  // what rests on it, or it on, before it goes
     b->rb->setCenterOfMassTransform(impl_->solverTransform(*b, pose));
     b->rb->setInterpolationWorldTransform(b->rb->getWorldTransform());  // a kinematic body too: no push
     impl_->world->updateSingleAabb(b->rb.get());
     impl_->placeTriggers(*b);
+    impl_->wake(*b);
 }
 
 void PhysicsWorld::moveKinematic(BodyId id, const Pose& pose) {
@@ -272,6 +308,7 @@ void PhysicsWorld::setKinematic(BodyId id, bool on) {
     BodyRec* b = m.body(id);
     if (!b || b->kinematic == on) return;
     btRigidBody& rb = *b->rb;
+    m.wakeTouching(&rb);
     m.world->removeRigidBody(&rb);
     b->kinematic = on;
     if (!on) rb.setCollisionFlags(rb.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -282,7 +319,8 @@ void PhysicsWorld::setKinematic(BodyId id, bool on) {
     rb.setInterpolationWorldTransform(rb.getWorldTransform());
     rb.setInterpolationLinearVelocity(btVector3(0, 0, 0));
     rb.setInterpolationAngularVelocity(btVector3(0, 0, 0));
-    rb.forceActivationState(DISABLE_DEACTIVATION);
+    rb.forceActivationState(on ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+    rb.setDeactivationTime(0);
     m.applyGravity(*b);
     m.addBodyToWorld(*b);
 }

@@ -144,6 +144,7 @@ void PhysicsWorld::Impl::attach(ColliderRec& c) {
     }
     world->addRigidBody(&o, int(groupOf(c.layer)), int(maskOf(c.layer)));
     c.inWorld = true;
+    wakeOverlapping(&o);
 }
 
 void PhysicsWorld::Impl::detach(ColliderRec& c) {
@@ -159,6 +160,7 @@ void PhysicsWorld::Impl::detach(ColliderRec& c) {
         c.enabled = wasEnabled;
         updateMassProperties(b);
     } else {
+        wakeTouching(c.object.get());
         world->removeRigidBody(c.object.get());
     }
 }
@@ -308,10 +310,12 @@ void PhysicsWorld::setColliderPose(ColliderId id, const Pose& pose) {
         BodyRec& b = *m.bodies[c->body];
         m.placeTrigger(*c, b.rb->getWorldTransform() * offset(-b.com));
     } else {
+        m.wakeTouching(c->object.get());
         btTransform t = m.colliderLocal(*c);
         c->object->setWorldTransform(t);
         c->object->setInterpolationWorldTransform(t);
         m.world->updateSingleAabb(c->object.get());
+        m.wakeOverlapping(c->object.get());
     }
 }
 
@@ -321,8 +325,10 @@ void PhysicsWorld::setColliderLayer(ColliderId id, int layer) {
     if (!c || layer < 0 || layer >= kLayerCount || c->layer == layer) return;
     c->layer = layer;
     if (c->inWorld && c->object) {
+        m.wakeTouching(c->object.get());
         m.world->removeRigidBody(c->object.get());
         m.world->addRigidBody(c->object.get(), int(m.groupOf(layer)), int(m.maskOf(layer)));
+        m.wakeOverlapping(c->object.get());
     }
 }
 

@@ -97,8 +97,9 @@ void PhysicsWorld::Impl::report() {
                 current.push_back(p);
             }
         }
-        // Trigger contacts are kept for one step only, so that a leave shows at once.
-        if (trigger) m->clearManifold();
+        // Trigger contacts are kept for one step only, so that a leave shows at once; a pair
+        // of which nothing was simulated (a body asleep in a still volume) keeps its contacts.
+        if (trigger && (o0->isActive() || o1->isActive())) m->clearManifold();
     }
     std::sort(current.begin(), current.end(),
               [](const PairRec& x, const PairRec& y) { return x.key != y.key ? x.key < y.key : x.order < y.order; });

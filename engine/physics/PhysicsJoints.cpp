@@ -34,6 +34,8 @@ JointRec& PhysicsWorld::Impl::newJoint(JointKind kind, BodyRec& owner, BodyRec& 
     j.anchor = anchor;
     owner.joints.push_back(slot);
     connected.joints.push_back(slot);
+    wake(owner);
+    wake(connected);
     j.frameOwner = {anchor};
     Pose a = visiblePose(owner), b = visiblePose(connected);
     j.frameConnected.position = toVec((bt(b).inverse() * bt(a) * offset(anchor)).getOrigin());
@@ -85,6 +87,7 @@ void PhysicsWorld::destroyJoint(JointId id) {
     for (int slot : {j->owner, j->connected}) {
         auto& own = m.bodies[slot]->joints;
         own.erase(std::find(own.begin(), own.end(), id.index));
+        m.wake(*m.bodies[slot]);
     }
     j->constraint.reset();
     j->alive = false;

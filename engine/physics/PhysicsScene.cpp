@@ -351,7 +351,7 @@ void PhysicsScene::pushCollider(Collider& c) {
 void PhysicsScene::writeBack() {
     for (RigidBody* rb : bodies_) {
         auto& l = rb->link_;
-        if (!l.id || rb->kinematic) continue;
+        if (!l.id || rb->kinematic || backend_.sleeping(l.id)) continue;
         Pose p = backend_.pose(l.id);
         Transform& t = rb->transform();
         t.setPositionAndRotation(p.position, p.rotation);

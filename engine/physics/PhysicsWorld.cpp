@@ -59,8 +59,13 @@ void PhysicsWorld::Impl::preTick(float dt) {
         BodyRec& b = *bp;
         if (!b.alive) continue;
         btRigidBody& rb = *b.rb;
+        b.awakeThisStep = rb.isActive();
         if (b.kinematic) {
             b.stepStartVelocity = toVec(rb.getLinearVelocity());
+            continue;
+        }
+        if (!b.awakeThisStep) {  // asleep: still, and left as it is
+            b.stepStartVelocity = {};
             continue;
         }
         btVector3 v = rb.getLinearVelocity(), w = rb.getAngularVelocity();
@@ -78,7 +83,7 @@ void PhysicsWorld::Impl::preTick(float dt) {
 void PhysicsWorld::Impl::postTick() {
     for (auto& bp : bodies) {
         BodyRec& b = *bp;
-        if (!b.alive || b.kinematic || std::isinf(b.maxAngularVelocity)) continue;
+        if (!b.alive || b.kinematic || !b.awakeThisStep || std::isinf(b.maxAngularVelocity)) continue;
         btVector3 w = b.rb->getAngularVelocity();
         float w2 = w.length2();
         if (w2 > b.maxAngularVelocity * b.maxAngularVelocity)
@@ -95,7 +100,10 @@ void PhysicsWorld::setGravity(Vec3 g) {
     impl_->gravity = g;
     impl_->world->setGravity(bt(g));
     for (auto& b : impl_->bodies)
-        if (b->alive) impl_->applyGravity(*b);
+        if (b->alive) {
+            impl_->applyGravity(*b);
+            impl_->wake(*b);
+        }
 }
 Vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
 
@@ -117,8 +125,10 @@ void PhysicsWorld::setLayersCollide(int a, int b, bool collide) {
     for (auto& cp : m.colliders) {
         ColliderRec& c = *cp;
         if (c.alive && c.inWorld && c.object && before[c.layer] != m.matrix[c.layer]) {
+            m.wakeTouching(c.object.get());
             m.world->removeRigidBody(c.object.get());
             m.world->addRigidBody(c.object.get(), int(m.groupOf(c.layer)), int(m.maskOf(c.layer)));
+            m.wakeOverlapping(c.object.get());
         }
     }
 }
@@ -135,8 +145,9 @@ void PhysicsWorld::step(float dt) {
     impl_->world->stepSimulation(dt, 0, dt);
     impl_->report();
     // Queries between steps see where things are now.
+    // Queries between steps see where things are now (a body that slept through the step has not moved).
     for (auto& b : impl_->bodies)
-        if (b->alive) {
+        if (b->alive && (b->awakeThisStep || b->rb->isActive())) {
             impl_->world->updateSingleAabb(b->rb.get());
             impl_->placeTriggers(*b);
         }

@@ -19,7 +19,8 @@
 //   3. the angular velocity is clamped again;
 //   4. trigger enter/leave and collision enter/exit reports are appended to
 //      events(), exactly once per pair of colliders, sorted by collider ids.
-// Two worlds fed the same calls in the same order produce the same bytes.
+// Bodies at rest fall asleep and are left out of steps 1 to 3 until woken (see
+// sleeping()). Two worlds fed the same calls in the same order produce the same bytes.
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -214,6 +215,12 @@ public:
     void destroyBody(BodyId id);
     bool alive(BodyId id) const;
     void* user(BodyId id) const;
+    // A dynamic body that was at rest long enough sleeps: it is not simulated, and it
+    // slept through the whole last step (nothing of it moved). It wakes when something
+    // touches it, when code sets its velocity, placement, mass, centre of mass or
+    // settings, adds a force, a joint or a collider to it, or changes or removes
+    // what it rests on, and with the rest of any group of bodies jointed to it.
+    bool sleeping(BodyId id) const;
 
     Pose pose(BodyId id) const;
     // Teleports: no sweep, no push, no velocity change.

@@ -37,6 +37,10 @@ inline btTransform offset(Vec3 v) { return btTransform(btQuaternion::getIdentity
 inline bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 inline constexpr float kMinMass = 1e-7f;
+// A body moving slower than these for the solver's deactivation time (2 s) sleeps
+// with the rest of its island: low enough that a coasting vehicle never does.
+inline constexpr float kSleepSpeed = 0.02f;         // m/s
+inline constexpr float kSleepAngularSpeed = 0.02f;  // rad/s
 inline constexpr float kDefaultBoxMargin = 0.04f;
 
 struct MaterialRec {
@@ -93,6 +97,7 @@ struct BodyRec {
     // has been let go since (PhysicsWorld::Impl::manifoldsStale).
     std::vector<btPersistentManifold*> manifolds;
     Vec3 stepStartVelocity;
+    bool awakeThisStep = true;  // simulated in the last step (it may have fallen asleep at its end)
 };
 
 enum class JointKind : uint8_t {
@@ -262,8 +267,10 @@ struct PhysicsWorld::Impl {
     // --- bodies -------------------------------------------------------------------------------
     void addBodyToWorld(BodyRec& b) { world->addRigidBody(b.rb.get(), int(groupOf(b.layer)), int(maskOf(b.layer))); }
     void readdBody(BodyRec& b) {
+        wakeTouching(b.rb.get());
         world->removeRigidBody(b.rb.get());
         addBodyToWorld(b);
+        wake(b);
     }
     void applyFactors(BodyRec& b) {
         btVector3 lin(b.frozen & freeze::PositionX ? 0 : 1, b.frozen & freeze::PositionY ? 0 : 1,
@@ -292,6 +299,16 @@ struct PhysicsWorld::Impl {
     void updateMassProperties(BodyRec& b);
     void moveCenterOfMass(BodyRec& b, Vec3 com);
     void shiftContacts(BodyRec& b, const btVector3& shift);  // by `shift` in the body's axes
+
+    // --- sleeping -----------------------------------------------------------------------------
+    // Wakes a body (and so its island); kinematic bodies never sleep.
+    void wake(BodyRec& b) {
+        if (!b.kinematic) b.rb->activate();
+    }
+    // Wakes every body touching `o` (before it moves away or leaves), or whose bounds
+    // overlap it (after it came), so that nothing sleeps on what changed under it.
+    void wakeTouching(const btCollisionObject* o);
+    void wakeOverlapping(const btCollisionObject* o);
 
     // --- joints -------------------------------------------------------------------------------
     // Each kind of joint keeps its frames (or pivots) in the bodies' visible

@@ -501,9 +501,12 @@ private:
             const std::string& key = it.key();
             if (key == "template" || key == "overrides") continue;
             Origin keyAt = originOf(*it, at, key);
-            if (roots.size() != 1 || !roots[0]->is_object() || roots[0]->contains("template"))
+            if (roots.size() != 1)
                 fail(keyAt, "\"" + key + "\" beside \"template\" changes the copy's one top-level object, but \"" + name + "\" has " +
                                 std::to_string(roots.size()) + " (change them under \"overrides\")");
+            if (!roots[0]->is_object() || roots[0]->contains("template"))
+                fail(keyAt, "\"" + key + "\" beside \"template\" changes the copy's one top-level object, but that of \"" + name +
+                                "\" is itself a template entry (change it there)");
             Json& root = *roots[0];
             if (key == "components" || key == "children") {
                 // Added after the template's own.

@@ -1,5 +1,7 @@
 #include "engine/ui/UIRect.h"
 
+#include <cmath>
+
 #include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Canvas.h"
@@ -19,13 +21,44 @@ namespace ui {
 
 Canvas* canvasOf(SceneObject& object) { return object.getComponentInParent<Canvas>(); }
 
-ScreenRect rectOf(SceneObject& object) {
-    if (auto* canvas = object.getComponent<Canvas>()) return {{0, 0}, canvas->referenceResolution};
+namespace {
+// The walk up to the canvas; `canvasRect` gives the canvas's own rectangle.
+template <class F>
+ScreenRect rectUpTo(SceneObject& object, F&& canvasRect) {
+    if (auto* canvas = object.getComponent<Canvas>()) return canvasRect(*canvas);
     Transform* parent = object.transform().parent();
     if (!parent) return {};
-    ScreenRect outer = rectOf(parent->object());
+    ScreenRect outer = rectUpTo(parent->object(), canvasRect);
     auto* rect = object.getComponent<UIRect>();
     return rect ? rect->placeIn(outer) : outer;
+}
+}  // namespace
+
+ScreenRect rectOf(SceneObject& object) {
+    return rectUpTo(object, [](const Canvas& c) { return ScreenRect{{0, 0}, c.referenceResolution}; });
+}
+
+float canvasScale(Vec2 ref, Vec2 screen) {
+    if (!(ref.x > 0) || !(ref.y > 0) || !(screen.x > 0) || !(screen.y > 0)) return 1;
+    return std::sqrt(screen.x / ref.x * screen.y / ref.y);
+}
+
+ScreenRect rectOf(SceneObject& object, Vec2 screenSize) {
+    return rectUpTo(object, [&](const Canvas& c) {
+        const float s = canvasScale(c.referenceResolution, screenSize);
+        return ScreenRect{{0, 0}, screenSize * (1.0f / s)};
+    });
+}
+
+Vec2 screenToCanvas(SceneObject& object, Vec2 screenPoint, Vec2 screenSize) {
+    Canvas* canvas = canvasOf(object);
+    if (!canvas) return screenPoint;
+    return screenPoint * (1.0f / canvasScale(canvas->referenceResolution, screenSize));
+}
+
+bool containsScreenPoint(SceneObject& object, Vec2 screenPoint, Vec2 screenSize) {
+    if (!canvasOf(object)) return false;
+    return rectOf(object, screenSize).contains(screenToCanvas(object, screenPoint, screenSize));
 }
 
 }  // namespace ui

@@ -50,6 +50,20 @@ Canvas* canvasOf(SceneObject& object);
 // without a UIRect fills its parent; a canvas is the whole reference resolution.
 // An object outside any canvas gets an empty rectangle.
 ScreenRect rectOf(SceneObject& object);
+
+// --- canvases on a screen ------------------------------------------------------------------
+// A canvas is laid out on a screen (window) of `screenSize` pixels at one scale, the
+// geometric mean of width / reference width and height / reference height, and spans the
+// whole screen at that scale: anchors follow the screen's edges while sizes grow with it.
+// Screen points are in pixels with the origin at the bottom left, like touches and the mouse.
+// The desktop's drawing and pointer code and the game's touch areas all use these.
+float canvasScale(Vec2 referenceResolution, Vec2 screenSize);
+// The object's rectangle in its canvas's pixels, laid out for that screen.
+ScreenRect rectOf(SceneObject& object, Vec2 screenSize);
+// A screen point in the pixels of the object's canvas (the point itself outside any canvas).
+Vec2 screenToCanvas(SceneObject& object, Vec2 screenPoint, Vec2 screenSize);
+// Whether a screen point falls inside the object's rectangle.
+bool containsScreenPoint(SceneObject& object, Vec2 screenPoint, Vec2 screenSize);
 }  // namespace ui
 
 }  // namespace zav

@@ -4,6 +4,7 @@
 #include <sndfile.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -141,13 +142,30 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AudioDecoder> AudioDecoder::open(const std::filesystem::path& file, std::string& error, Length length) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+int openRegularFile(const std::string& path, OpenProblem& problem, std::string& error) {
+    problem = OpenProblem::None;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
+        problem = errno == ENOENT || errno == ENOTDIR ? OpenProblem::NotFound : OpenProblem::Other;
         error = std::strerror(errno);
-        return nullptr;
+        return -1;
     }
-    return fromDescriptor(fd, error, length);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool folder = S_ISDIR(st.st_mode);
+        problem = folder ? OpenProblem::Folder : OpenProblem::NotAFile;
+        error = folder ? "a folder, not a file" : "not a regular file";
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);  // reads of a regular file block anyway
+    return fd;
+}
+
+std::unique_ptr<AudioDecoder> AudioDecoder::open(const std::filesystem::path& file, std::string& error, Length length) {
+    OpenProblem problem;
+    int fd = openRegularFile(file.string(), problem, error);
+    return fd < 0 ? nullptr : fromDescriptor(fd, error, length);
 }
 
 std::unique_ptr<AudioDecoder> AudioDecoder::fromDescriptor(int fd, std::string& error, Length length) {

@@ -20,6 +20,14 @@ struct AudioInfo {
     double seconds() const { return rate > 0 ? static_cast<double>(frames) / rate : 0.0; }
 };
 
+// Why a file could not be opened for decoding.
+enum class OpenProblem { None, NotFound, Folder, NotAFile, Other };
+
+// Opens `path` for reading as a regular file, without ever blocking (a FIFO with no writer
+// or a device is refused, not waited on). The descriptor, or -1 with `problem` and `error`
+// (the system's words, or "a folder, not a file", "not a regular file") saying why.
+int openRegularFile(const std::string& path, OpenProblem& problem, std::string& error);
+
 class AudioDecoder {
 public:
     // How the length is found. Quick: from the file's headers (exact for WAV, FLAC, Ogg and
@@ -27,7 +35,7 @@ public:
     // scanned to its end (no decoding, a few milliseconds a minute of music).
     enum class Length { Quick, Exact };
 
-    // Opens and probes `file`. Null, with `error` saying why, when it is not a sound.
+    // Opens (openRegularFile) and probes `file`. Null, with `error` saying why, when it is not a sound.
     static std::unique_ptr<AudioDecoder> open(const std::filesystem::path& file, std::string& error,
                                               Length length = Length::Quick);
     // The same over a descriptor open for reading on a regular file; the decoder owns it

@@ -12,6 +12,19 @@ namespace zav {
 namespace {
 // Force that stops `speed` (along one direction) of `mass` within one step.
 float stoppingForce(float speed, float mass, float dt) { return dt > 0 ? -speed * mass / dt : 0.0f; }
+
+// The mass a push along `dir` at `arm` (from the centre of mass, both in the body's own
+// axes) meets: the body's mass, lessened by how easily the push turns it. Taking the
+// whole mass for a push that mostly turns the body overshoots every step, and the body
+// swings faster and faster about its up axis.
+float effectiveMass(float mass, Vec3 inertia, Vec3 arm, Vec3 dir) {
+    Vec3 t = cross(arm, dir);
+    float turn = 0;
+    if (inertia.x > 0) turn += t.x * t.x / inertia.x;
+    if (inertia.y > 0) turn += t.y * t.y / inertia.y;
+    if (inertia.z > 0) turn += t.z * t.z / inertia.z;
+    return 1.0f / (1.0f / mass + turn);
+}
 }  // namespace
 
 int groundedWheels(const std::vector<VehicleWheel>& wheels) {
@@ -46,6 +59,11 @@ void stepWheels(World& world, RigidBody& body, std::vector<VehicleWheel>& wheels
     int driven = 0;
     for (const VehicleWheel& w : wheels) driven += (w.drive && w.grounded) ? 1 : 0;
     const float massShare = onGround > 0 ? body.mass / static_cast<float>(onGround) : 0.0f;
+    const Vec3 velocity = body.velocity();
+    const Vec3 spin = body.angularVelocity();
+    const Vec3 centre = body.worldCenterOfMass();
+    const Vec3 inertia = body.inertia();
+    const Quat toLocal = rotation.inverse();
 
     for (VehicleWheel& w : wheels) {
         Vec3 mount = t.transformPoint(w.position);
@@ -57,7 +75,11 @@ void stepWheels(World& world, RigidBody& body, std::vector<VehicleWheel>& wheels
         // Suspension: spring on the compression, damper on the mount's speed along the body's up.
         float compressed = s.distance - w.suspensionLength;
         float upSpeed = dot(body.pointVelocity(mount), up);
-        float load = std::fmax(0.0f, s.spring * compressed - s.damper * upSpeed);
+        // The damper never more than stops the mount in one step (a light, short body
+        // would otherwise rock faster each step).
+        float upMass = std::fmin(massShare, effectiveMass(body.mass, inertia, toLocal * (mount - centre), Vec3::up()));
+        float damp = clamp(-s.damper * upSpeed, -std::fabs(stoppingForce(upSpeed, upMass, dt)), std::fabs(stoppingForce(upSpeed, upMass, dt)));
+        float load = std::fmax(0.0f, s.spring * compressed + damp);
         w.load = load;
         body.addForceAtPosition(up * load, mount);
 
@@ -68,11 +90,16 @@ void stepWheels(World& world, RigidBody& body, std::vector<VehicleWheel>& wheels
         forward = forward.normalized();
         Vec3 side = cross(n, forward).normalized();
         Vec3 wheelCentre = mount - up * w.suspensionLength;
-        Vec3 v = body.pointVelocity(wheelCentre);
+        // The tyre slides with the body's travel and its turning about its up axis only: the
+        // speed a roll or a pitch gives the wheel is the springs' business, and answering it
+        // with grip makes the body rock faster each step.
+        Vec3 v = velocity + cross(up * dot(spin, up), wheelCentre - centre);
         float forwardSpeed = dot(v, forward);
         float sideSpeed = dot(v, side);
 
-        float sideForce = stoppingForce(sideSpeed, massShare, dt) * s.sideGrip;
+        Vec3 arm = toLocal * (wheelCentre - centre);
+        float sideMass = std::fmin(massShare, effectiveMass(body.mass, inertia, arm, toLocal * side));
+        float sideForce = stoppingForce(sideSpeed, sideMass, dt) * s.sideGrip;
         float along = 0;
         if (w.drive && driven > 0) along += command.driveForce / static_cast<float>(driven);
         // Brake and rolling resistance slow the wheel, never push it backwards.
@@ -89,7 +116,7 @@ void stepWheels(World& world, RigidBody& body, std::vector<VehicleWheel>& wheels
             sideForce *= k;
             along *= k;
         }
-        Vec3 at = wheelCentre + up * (dot(body.worldCenterOfMass() - wheelCentre, up) * s.gripHeight);
+        Vec3 at = wheelCentre + up * (dot(centre - wheelCentre, up) * s.gripHeight);
         body.addForceAtPosition(side * sideForce + forward * along, at);
         w.spin = std::fmod(w.spin + forwardSpeed / std::fmax(w.radius, 0.01f) * dt * kRadToDeg, 360.0f);
     }

@@ -88,6 +88,7 @@ void VehicleController::simulate(RigidBody& rb, float dt) {
         cmd.driveForce = engineForce * 0.6f * throttle * (1.0f - clamp01(-speed / std::fmax(maxReverseSpeed, 0.1f)));
     }
     if (handBrake) cmd.brakeForce = brakeForce;
+    brakeInput = brakeForce > 0 ? cmd.brakeForce / brakeForce : 0.0f;
     stepWheels(world(), rb, wheels, suspension, cmd, dt, wheelMask());
 }
 
@@ -171,6 +172,7 @@ ZAV_COMPONENT(VehicleController) {
     t.state("handBrake", &VehicleController::handBrake);
     t.state("steerAngle", &VehicleController::steerAngle);
     t.state("speed", &VehicleController::speed);
+    t.state("brakeInput", &VehicleController::brakeInput);
     t.op("StartEngine", &VehicleController::StartEngine);
     t.op("StopEngine", &VehicleController::StopEngine);
     t.op("MakePlayerVehicle", &VehicleController::MakePlayerVehicle);

@@ -51,6 +51,7 @@ public:
     bool handBrake = false;
     float steerAngle = 0;     // degrees, of the steered wheels
     float speed = 0;          // units per second along the vehicle's forward axis
+    float brakeInput = 0;     // 0..1: how hard it brakes this step (a towed trailer brakes with it)
 
     void StartEngine();
     void StopEngine();

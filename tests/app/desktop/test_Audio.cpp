@@ -5,6 +5,7 @@
 #include "app/desktop/Audio.h"
 #include "app/desktop/Notices.h"
 #include "engine/audio/AudioSource.h"
+#include "platform/audio/ClipLoader.h"
 #include "platform/audio/EncodedAudio.h"
 #include "support/TestWorld.h"
 
@@ -80,6 +81,20 @@ TEST_F(AudioTest, AStreamedClipPlaysToItsEndFromWhereItStarts) {
     EXPECT_EQ(audio->playingCount(), 1);
     mixFor(0.1);
     EXPECT_EQ(audio->playingCount(), 0);
+}
+
+// A picked track plays from the file its loader opened: moved or deleted since, it still plays.
+TEST_F(AudioTest, ALoadedClipPlaysFromTheFileItsLoaderOpened) {
+    ASSERT_TRUE(test::encodeTone(data.path() / "picked.mp3", 1.0));
+    auto request = audio::ClipRequest::start(world, "file://" + (data.path() / "picked.mp3").string(), audio::AudioType::Mpeg);
+    frames(1);
+    ASSERT_TRUE(request->succeeded()) << request->error();
+    std::filesystem::remove(data.path() / "picked.mp3");
+    AudioSource& s = source("");
+    s.clip = request->clip()->clip();
+    s.play();
+    EXPECT_NEAR(mixFor(0.5), 0.5f, 0.05f);
+    EXPECT_TRUE(takeNotices().empty());
 }
 
 // A clip that is not there, or whose name leaves the content folder (even for a file that

@@ -200,3 +200,92 @@ TEST_F(InputMapperTest, FingersAreTouchesFromTheBottomLeftAndPressButtons) {
 }
 
 }  // namespace zav::desktop
+
+namespace zav::desktop {
+namespace {
+SDL_Event padButton(SDL_GameControllerButton b, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.button = static_cast<Uint8>(b);
+    return e;
+}
+}  // namespace
+
+// The d-pad and Tab move a focus between the buttons a click could press; A (and Return
+// where the game leaves it free) clicks the focused one, and without a focus A is Return.
+TEST_F(InputMapperTest, TheFocusMovesBetweenClickableButtonsAndAPressesIt) {
+    SceneObject& canvas = world.createObject("Canvas");
+    canvas.addComponent<Canvas>();
+    auto button = [&](const char* name, float x, float y) -> Button& {
+        SceneObject& o = world.createObject(name, &canvas);
+        auto& r = o.addComponent<UIRect>();
+        r.sizeDelta = {200, 100};
+        r.anchoredPosition = {x, y};
+        o.addComponent<Image>();
+        return o.addComponent<Button>();
+    };
+    button("Left", -400, 0);
+    button("Middle", 0, 0);
+    button("Right", 400, 0);
+    Button& below = button("Below", 0, -300);  // y up on the canvas: below the middle
+    Button& off = button("Off", 400, -300);
+    off.interactable = false;
+    layout.build(world, 1920, 1080);
+    auto focusName = [&] { SceneObject* f = mapper.focused(layout); return f ? f->name : std::string("none"); };
+
+    // No focus yet: A is the Return key.
+    send(padButton(SDL_CONTROLLER_BUTTON_A, true));
+    send(padButton(SDL_CONTROLLER_BUTTON_A, false));
+    auto cmds = take();
+    ASSERT_EQ(cmds.size(), 2u);
+    EXPECT_EQ(cmds[0].kind, CommandKind::KeyDown);
+    EXPECT_EQ(cmds[0].name, "Return");
+
+    send(padButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true));
+    EXPECT_EQ(focusName(), "Left");  // the first in drawing order
+    std::vector<std::string> path;
+    for (auto b : {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+                   SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_UP}) {
+        send(padButton(b, true));
+        send(padButton(b, false));
+        path.push_back(focusName());
+    }
+    // Nothing lies below the lowest row ("Off" cannot be clicked) nor above the top one: the focus stays.
+    EXPECT_EQ(path, (std::vector<std::string>{"Middle", "Right", "Below", "Below", "Left", "Left"}));
+    EXPECT_TRUE(take().empty()) << "moving the focus tells the game nothing";
+
+    send(padButton(SDL_CONTROLLER_BUTTON_A, true));
+    send(padButton(SDL_CONTROLLER_BUTTON_A, false));
+    cmds = take();
+    ASSERT_EQ(cmds.size(), 1u);
+    EXPECT_EQ(cmds[0].kind, CommandKind::Click);
+    EXPECT_EQ(cmds[0].path, "Canvas/Left");
+
+    // Tab goes round in drawing order; Return clicks only where the game leaves it free.
+    send(keyEvent(SDLK_TAB, SDL_SCANCODE_TAB, true));
+    send(keyEvent(SDLK_TAB, SDL_SCANCODE_TAB, false));
+    EXPECT_EQ(focusName(), "Middle");
+    send(keyEvent(SDLK_RETURN, SDL_SCANCODE_RETURN, true));
+    send(keyEvent(SDLK_RETURN, SDL_SCANCODE_RETURN, false));
+    cmds = take();
+    ASSERT_EQ(cmds.size(), 2u);
+    EXPECT_EQ(cmds[0].name, "Return");
+    mapper.returnPressesFocus = true;
+    send(keyEvent(SDLK_RETURN, SDL_SCANCODE_RETURN, true));
+    send(keyEvent(SDLK_RETURN, SDL_SCANCODE_RETURN, false));
+    cmds = take();
+    ASSERT_EQ(cmds.size(), 1u);
+    EXPECT_EQ(cmds[0].path, "Canvas/Middle");
+
+    // A focused button that stops being clickable is no focus; a mouse press drops it.
+    send(padButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true));
+    EXPECT_EQ(focusName(), "Below");
+    below.interactable = false;
+    EXPECT_EQ(focusName(), "none");
+    below.interactable = true;
+    send(mouseButton(5, 5, true));
+    send(mouseButton(5, 5, false));
+    EXPECT_EQ(focusName(), "none");
+}
+
+}  // namespace zav::desktop

@@ -267,10 +267,15 @@ desktop::PlayerRun smallRun(const TempFolder& data, const std::string& script) {
 }  // namespace
 
 // A script's screenshot line saves the drawn frame where it says; its F12 saves one into
-// the data folder, as the key does. Neither is recorded: a replay draws nothing.
+// the data folder and its F3 shows the overlay, as the keys do. Neither is recorded: a replay draws nothing.
 TEST_F(DesktopTest, ScriptScreenshotsAndF12SaveTheDrawnFrame) {
-    desktop::PlayerRun run = smallRun(data, "frame 3 screenshot \"shots/frame three.png\"\nframe 4 key down F12\nframe 5 key up F12\n");
+    desktop::PlayerRun run = smallRun(data, "frame 2 key down F3\nframe 3 screenshot \"shots/frame three.png\"\nframe 4 key down F12\nframe 5 key up F12\n");
     run.frames = 6;
+    bool overlayBefore = true, overlayAfter = false;
+    run.beforeEachFrame = [&](desktop::App& app, int64_t frame) {
+        if (frame == 2) overlayBefore = app.overlayShown();
+        if (frame == 3) overlayAfter = app.overlayShown();
+    };
     run.record = data.path() / "rec.txt";
     std::filesystem::path cwd = std::filesystem::current_path();
     std::filesystem::current_path(data.path());  // the screenshot's name is from the working directory
@@ -278,6 +283,8 @@ TEST_F(DesktopTest, ScriptScreenshotsAndF12SaveTheDrawnFrame) {
     int code = desktop::play(run, [&](std::string_view l) { out.emplace_back(l); });
     std::filesystem::current_path(cwd);
     ASSERT_EQ(code, 0) << out.back();
+    EXPECT_FALSE(overlayBefore);
+    EXPECT_TRUE(overlayAfter) << "a script's F3 shows the overlay";
     int w = 0, h = 0, n = 0;
     ASSERT_TRUE(stbi_info((data.path() / "shots/frame three.png").c_str(), &w, &h, &n));
     EXPECT_EQ(w, 320);

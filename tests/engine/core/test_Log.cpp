@@ -6,7 +6,7 @@
 
 using namespace zav;
 
-TEST(LogTest, LinesFromManyThreadsEachReachTheSinksWhole) {
+TEST(LogThreads, LinesFromManyThreadsEachReachTheSinksWhole) {
     constexpr int kThreads = 4, kEach = 500;
     LogCapture capture;
     std::vector<std::thread> threads;
@@ -28,7 +28,7 @@ TEST(LogTest, LinesFromManyThreadsEachReachTheSinksWhole) {
     }
 }
 
-TEST(LogTest, ASinkThatLogsOrRemovesItselfGoesOnWithoutWaitingForItself) {
+TEST(LogThreads, ASinkThatLogsOrRemovesItselfGoesOnWithoutWaitingForItself) {
     LogCapture capture;
     int echoId = 0;
     echoId = Log::addSink([&](LogLevel level, std::string_view text) {

@@ -20,6 +20,7 @@ struct UpdateNoter : Component {
 };
 
 using TaskQueueTest = test::TestWorld;
+using TaskQueueThreads = test::TestWorld;  // run again under ThreadSanitizer
 
 }  // namespace
 
@@ -50,7 +51,7 @@ TEST_F(TaskQueueTest, DrainsWhilePausedAndKeepsItsActionsAcrossSceneLoads) {
     EXPECT_EQ(ran, 2);
 }
 
-TEST_F(TaskQueueTest, ActionsPostedFromOtherThreadsAllRunOnTheMainThreadInEachThreadsOrder) {
+TEST_F(TaskQueueThreads, ActionsPostedFromOtherThreadsAllRunOnTheMainThreadInEachThreadsOrder) {
     constexpr int kThreads = 4, kEach = 2000;
     UpdateNoter& target = world.createObject("Target").addComponent<UpdateNoter>();
     Ref<UpdateNoter> handle(&target);

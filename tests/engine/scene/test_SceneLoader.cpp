@@ -329,3 +329,74 @@ TEST_F(SceneLoaderTest, TheExampleSceneOfTheFormatPageLoadsAndItsButtonWorks) {
     EXPECT_TRUE(world.findByPath("Canvas/Obrigado")->activeSelf());
     EXPECT_FALSE(buy->activeSelf());
 }
+
+namespace {
+// Fields typed as "a component that can be enabled", and one of a base type.
+struct LoaderSwitch : Component {
+    Ref<Component> part;
+    std::vector<Ref<Component>> parts;
+    Ref<LoaderTarget> target;
+};
+ZAV_COMPONENT(LoaderSwitch) {
+    t.field("part", &LoaderSwitch::part);
+    t.field("parts", &LoaderSwitch::parts);
+    t.field("target", &LoaderSwitch::target);
+}
+}  // namespace
+
+TEST_F(SceneLoaderTest, AnyComponentIsNamedByItsObjectAndType) {
+    const char* objects = R"([
+      {"name": "S", "components": [{"type": "LoaderSwitch",
+        "part": {"object": "Cam", "component": "LoaderTarget"},
+        "parts": [{"object": "Cam", "component": "LoaderProbe"}, "Cam", null],
+        "target": {"object": "Cam", "component": "LoaderTarget"}}]},
+      {"name": "Cam", "components": [{"type": "LoaderProbe"}, {"type": "LoaderTarget"}]}])";
+    loadSceneJson(world, Json::parse(std::string(R"({"objects": )") + objects + "}"), "s.json", &project);
+    SceneObject& cam = *world.findByPath("Cam");
+    auto& s = *world.findByPath("S")->getComponent<LoaderSwitch>();
+    EXPECT_EQ(s.part.get(), cam.getComponent<LoaderTarget>());
+    ASSERT_EQ(s.parts.size(), 3u);
+    EXPECT_EQ(s.parts[0].get(), cam.getComponent<LoaderProbe>());
+    EXPECT_EQ(s.parts[1].get(), cam.getComponent<LoaderProbe>());  // a plain path: the object's first component
+    EXPECT_FALSE(s.parts[2]);
+    EXPECT_EQ(s.target.get(), cam.getComponent<LoaderTarget>());
+    std::string printed;
+    ASSERT_TRUE(printField(s, "part", printed));
+    EXPECT_EQ(printed, "Cam");
+
+    struct Case {
+        const char* value;
+        const char* message;  // after "s.json: objects/0/components/0/part"
+    };
+    const Case cases[] = {
+        {R"({"object": "Cam", "component": "AudioSource"})", "/component: object \"Cam\" has no AudioSource"},
+        {R"({"object": "Cam", "component": "Sprocket"})", "/component: unknown component type \"Sprocket\""},
+        {R"({"object": "Nobody", "component": "LoaderTarget"})", "/object: no object at path \"Nobody\""},
+        {R"({"component": "LoaderTarget"})", ": \"object\" is missing: the path of the object that has the component"},
+        {R"({"object": "Cam"})", ": \"component\" is missing: the registered type of the component"},
+        {R"({"object": "Cam", "component": "LoaderTarget", "method": "Ping"})",
+         "/method: unknown key (a component is named by \"object\" and \"component\")"},
+        {R"({"object": 3, "component": "LoaderTarget"})", "/object: expected an object path, got the integer 3"},
+        {R"(7)", ": expected an object path, {\"object\": PATH, \"component\": TYPE} or null, got the integer 7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        std::string text = std::string(R"({"objects": [{"name": "S", "components": [{"type": "LoaderSwitch", "part": )") + c.value +
+                           R"(}]}, {"name": "Cam", "components": [{"type": "LoaderProbe"}, {"type": "LoaderTarget"}]}]})";
+        try {
+            loadSceneJson(world, Json::parse(text), "s.json", &project);
+            ADD_FAILURE() << "loaded";
+        } catch (const SceneError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("s.json: objects/0/components/0/part") + c.message);
+        }
+    }
+    // A field of one component type takes the object form only for a component of that type.
+    std::string wrongType = R"({"objects": [{"name": "S", "components": [{"type": "LoaderSwitch",
+        "target": {"object": "Cam", "component": "LoaderProbe"}}]}, {"name": "Cam", "components": [{"type": "LoaderProbe"}]}]})";
+    try {
+        loadSceneJson(world, Json::parse(wrongType), "s.json", &project);
+        ADD_FAILURE() << "loaded";
+    } catch (const SceneError& e) {
+        EXPECT_EQ(std::string(e.what()), "s.json: objects/0/components/0/target: the LoaderProbe of \"Cam\" is not a component of the field's type");
+    }
+}

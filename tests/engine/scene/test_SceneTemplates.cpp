@@ -119,6 +119,7 @@ TEST_F(SceneTemplatesTest, FaultsNameTheTemplateFileAndWhereItWasPlaced) {
     write("prefabs/broken.json", R"({"name": "X", "children": [{"name": "Y", "components": [{"type": "TemplateProbe", "count": "many"}]}]})");
     write("prefabs/lost.json", R"({"name": "X", "components": [{"type": "TemplateProbe", "other": "Nowhere"}]})");
     write("prefabs/bad.json", R"([{"name": )");
+    write("prefabs/inner.json", R"([{"template": "prefabs/bike.json"}])");
     struct Case {
         const char* objects;
         const char* message;
@@ -141,6 +142,9 @@ TEST_F(SceneTemplatesTest, FaultsNameTheTemplateFileAndWhereItWasPlaced) {
         {R"([{"template": "prefabs/rig.json", "position": [0, 1, 0]}])",
          "scene.json: objects/0/position: \"position\" beside \"template\" changes the copy's one top-level object, but "
          "\"prefabs/rig.json\" has 2 (change them under \"overrides\")"},
+        {R"([{"template": "prefabs/inner.json", "name": "Outer"}])",
+         "scene.json: objects/0/name: \"name\" beside \"template\" changes the copy's one top-level object, but that of "
+         "\"prefabs/inner.json\" is itself a template entry (change it there)"},
         {R"([{"template": "prefabs/bike.json", "colour": 1}])", "scene.json: objects/0/colour: unknown key of a template entry"},
         {R"([{"template": "prefabs/bike.json", "overrides": {"Bike/Bar": {"TemplateProbe": {"count": "x"}}}}])",
          "scene.json: objects/0/overrides/Bike/Bar/TemplateProbe/count: expected an integer, got the text \"x\""},

@@ -66,3 +66,48 @@ TEST_F(UIRectTest, NestedElementsResolveUpToTheirCanvas) {
     EXPECT_EQ(ui::canvasOf(loose), nullptr);
     EXPECT_EQ(ui::rectOf(loose), ScreenRect{});
 }
+
+// Touches come in screen pixels (origin bottom left); a canvas spans the whole screen at the
+// geometric-mean scale, so an area anchored to the right half stays the right half of any
+// screen, and a fixed-size corner button keeps its corner and grows with the scale.
+TEST_F(UIRectTest, ScreenPointsMapIntoCanvasRectanglesOnAnyScreen) {
+    SceneObject& canvasObject = world.createObject("Canvas");
+    canvasObject.addComponent<Canvas>().referenceResolution = {1920, 1080};
+    SceneObject& look = world.createObject("LookArea", &canvasObject);
+    auto& lookRect = look.addComponent<UIRect>();
+    lookRect.anchorMin = {0.5f, 0};
+    lookRect.anchorMax = {1, 1};
+    lookRect.sizeDelta = {0, 0};
+    SceneObject& corner = world.createObject("Horn", &canvasObject);
+    auto& cornerRect = corner.addComponent<UIRect>();
+    cornerRect.anchorMin = cornerRect.anchorMax = cornerRect.pivot = {1, 1};
+    cornerRect.sizeDelta = {300, 80};
+    SceneObject& outside = world.createObject("NotUI");
+
+    EXPECT_FLOAT_EQ(ui::canvasScale({1920, 1080}, {1280, 720}), 2.0f / 3.0f);
+    EXPECT_FLOAT_EQ(ui::canvasScale({0, 1080}, {1280, 720}), 1.0f);
+    EXPECT_EQ(ui::rectOf(look, {1920, 1080}), ui::rectOf(look));
+    struct Case {
+        Vec2 screen, point;
+        bool inLook, inCorner;
+    };
+    const float wide = ui::canvasScale({1920, 1080}, {2560, 720});
+    for (const Case& c : {
+             Case{{1920, 1080}, {961, 10}, true, false},
+             Case{{1920, 1080}, {959, 10}, false, false},
+             Case{{1920, 1080}, {1919, 1079}, true, true},
+             Case{{1920, 1080}, {1619, 1079}, true, false},  // just left of the 300-pixel corner
+             Case{{1280, 720}, {641, 700}, true, false},
+             Case{{1280, 720}, {639, 700}, false, false},
+             Case{{1280, 720}, {1279 - 199, 719}, true, true},  // 300 canvas pixels are 200 screen pixels
+             Case{{1280, 720}, {1279 - 201, 719}, true, false},
+             Case{{2560, 720}, {1281, 5}, true, false},
+             Case{{2560, 720}, {1279, 5}, false, false},
+             Case{{2560, 720}, {2559 - 300 * wide + 2, 719 - 80 * wide + 2}, true, true},
+         }) {
+        SCOPED_TRACE(testing::Message() << c.screen.x << "x" << c.screen.y << " at " << c.point.x << ", " << c.point.y);
+        EXPECT_EQ(ui::containsScreenPoint(look, c.point, c.screen), c.inLook);
+        EXPECT_EQ(ui::containsScreenPoint(corner, c.point, c.screen), c.inCorner);
+        EXPECT_FALSE(ui::containsScreenPoint(outside, c.point, c.screen));
+    }
+}

@@ -1,7 +1,7 @@
 // The city's riding road played through its own buttons and keys, the way a player (or a
 // soak with random input) would reach it: the enter/exit button pressed before any bike is
-// chosen, then a rider and a bike chosen, boarded, crashed into the wall, put back with R,
-// left, and the riding mode switched with Return.
+// chosen, then a rider and a bike chosen, boarded, ridden, the engine blown up against the
+// limiter, the rider put back with R, the bike left, and the riding mode switched with Return.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -48,24 +48,29 @@ at 2.2 click Selecao/SelecionarMoto
 at 3 click CanvasEntrarSair/EntrarSair
 at 3 print GerenciadorMoto EnterExit.isOnBike
 at 3.5 axis Vertical 1
-at 12 axis Vertical 0
-at 12 print Moto1A MotoStatus.dislodged
-at 14 key down R
-at 14.1 key up R
-at 17 click CanvasEntrarSair/EntrarSair
-at 17.5 key down Return
-at 17.6 key up Return
-at 19.5 key down Return
-at 19.6 key up Return
-at 20 print Moto1A MotoStatus.onBike
-at 20 quit
+at 5 axis Vertical 0
+at 9 pointer down CanvasMoto/Controles/BotaoCorte
+at 38.9 print Moto1A MotoStatus.dislodged
+at 39.1 print Moto1A MotoStatus.dislodged
+at 39.2 pointer up CanvasMoto/Controles/BotaoCorte
+at 42 key down R
+at 42.1 key up R
+at 45 click CanvasEntrarSair/EntrarSair
+at 45.5 key down Return
+at 45.6 key up Return
+at 47.5 key down Return
+at 47.6 key up Return
+at 48 print Moto1A MotoStatus.onBike
+at 48 quit
 )");
     for (const auto& l : lines) EXPECT_NE(l.rfind("error:", 0), 0u) << l;
     EXPECT_EQ(count(lines, "warning: Personagem ou moto não selecionados corretamente."), 2u);
     EXPECT_EQ(count(lines, "GerenciadorMoto EnterExit.isOnBike = false"), 1u);
     EXPECT_EQ(count(lines, "info: Moto controlável ativada: Moto1A"), 1u);
     EXPECT_EQ(count(lines, "GerenciadorMoto EnterExit.isOnBike = true"), 1u);
-    EXPECT_EQ(count(lines, "Moto1A MotoStatus.dislodged = true"), 1u);  // the wall was reached
+    // Thirty seconds against the limiter blow the engine up and throw the rider off.
+    EXPECT_EQ(count(lines, "Moto1A MotoStatus.dislodged = false"), 1u);
+    EXPECT_EQ(count(lines, "Moto1A MotoStatus.dislodged = true"), 1u);
     EXPECT_EQ(count(lines, "info: Saiu da moto."), 1u);
     EXPECT_EQ(count(lines, "Moto1A MotoStatus.onBike = true"), 1u);  // off and on again
 }

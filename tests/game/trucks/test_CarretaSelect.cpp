@@ -50,13 +50,13 @@ TEST_F(CarretaSelectTest, BrowsingWrapsShowsOneModelAndSwitchesOffOnlyTheBrowsed
     EXPECT_FALSE(cargo[0]->activeSelf());
 
     struct Step {
-        void (CarretaSelect::*op)();
+        bool forward;
         int expected;
     };
-    for (Step s : {Step{&CarretaSelect::CarretaAnterior, 2}, Step{&CarretaSelect::ProximaCarreta, 0},
-                   Step{&CarretaSelect::ProximaCarreta, 1}, Step{&CarretaSelect::ProximaCarreta, 2},
-                   Step{&CarretaSelect::ProximaCarreta, 0}}) {
-        (select.*s.op)();
+    const Step steps[] = {{false, 2}, {true, 0}, {true, 1}, {true, 2}, {true, 0}};
+    for (const Step& s : steps) {
+        if (s.forward) select.ProximaCarreta();
+        else select.CarretaAnterior();
         EXPECT_EQ(select.carretaSelecionadaIndex, s.expected);
         std::vector<bool> one(3, false);
         one[static_cast<size_t>(s.expected)] = true;

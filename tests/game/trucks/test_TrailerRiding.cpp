@@ -5,7 +5,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "game/trucks/TrailerRiding.h"
-#include "platform/character/ThirdPersonController.h"
+#include "platform/character/WalkingCharacter.h"
 #include "platform/vehicles/Trailer.h"
 #include "platform/vehicles/VehicleController.h"
 #include "support/TestWorld.h"
@@ -30,7 +30,7 @@ protected:
         auto& rb = o.addComponent<RigidBody>();
         rb.gravityOn = false;
         auto& c = o.addComponent<CapsuleCollider>();
-        if (controller) o.addComponent<ThirdPersonController>().inputEnabled = false;
+        if (controller) o.addComponent<WalkingCharacter>().inputEnabled = false;
         o.tag = tagged ? "Player" : "Untagged";
         frames(1);
         return c;
@@ -130,7 +130,7 @@ TEST_F(TrailerPartsTest, DetachUncouplesTheTrailerFoundAtStartAndASecondPressCha
     SceneObject& t = world.createObject("Carreta");
     t.addComponent<RigidBody>().gravityOn = false;
     auto& trailer = t.addComponent<Trailer>();
-    trailer.coupleAtStart = false;
+    trailer.coupleWhenActivated = false;
     auto& detach = world.createObject("Desengate").addComponent<Detach>();
     frames(1);
     ASSERT_EQ(detach.truckTrailer.get(), &trailer);
@@ -158,7 +158,7 @@ TEST_F(TrailerPartsTest, FindersHangTheirObjectUnderTheFirstTruckOrTrailerOrLogT
     truck.transform().setPosition({3, 0, 3});
     truck.addComponent<TruckController>();
     SceneObject& trailer = w.createObject("Carreta");
-    trailer.addComponent<Trailer>().coupleAtStart = false;
+    trailer.addComponent<Trailer>().coupleWhenActivated = false;
     SceneObject& hidden = w.createObject("Outro");
     hidden.addComponent<TruckController>();
     hidden.setActive(false);
