@@ -4,7 +4,7 @@
 #include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
-#include "platform/character/ThirdPersonController.h"
+#include "platform/character/WalkingCharacter.h"
 #include "platform/vehicles/Trailer.h"
 #include "platform/vehicles/VehicleController.h"
 
@@ -35,7 +35,7 @@ void EntrarCarreta::onStarted() {
 
 void EntrarCarreta::onTriggerEnter(Collider& other) {
     SceneObject& o = other.object();
-    if (!o.compareTag("Player") || !o.getComponent<ThirdPersonController>()) return;
+    if (!o.compareTag("Player") || !o.getComponent<WalkingCharacter>()) return;
     player = &o;
     // The first step after entering moves nothing.
     if (anchor) recordAnchor();

@@ -5,7 +5,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "game/trucks/TrailerRiding.h"
-#include "platform/character/ThirdPersonController.h"
+#include "platform/character/WalkingCharacter.h"
 #include "platform/vehicles/Trailer.h"
 #include "platform/vehicles/VehicleController.h"
 #include "support/TestWorld.h"
@@ -30,7 +30,7 @@ protected:
         auto& rb = o.addComponent<RigidBody>();
         rb.gravityOn = false;
         auto& c = o.addComponent<CapsuleCollider>();
-        if (controller) o.addComponent<ThirdPersonController>().inputEnabled = false;
+        if (controller) o.addComponent<WalkingCharacter>().inputEnabled = false;
         o.tag = tagged ? "Player" : "Untagged";
         frames(1);
         return c;

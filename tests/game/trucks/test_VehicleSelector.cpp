@@ -72,6 +72,11 @@ TEST_F(VehicleChoiceTest, BrowsingWrapsAndShowsOnlyTheBrowsedVehicleTheBoatOnIts
         EXPECT_FALSE(shown().controllable);
     }
     EXPECT_NE(dynamic_cast<BoatController*>(selector->_spawnedVehicles[12].get()), nullptr) << "index 12 is the boat";
+
+    selector->boatSpawnPosition = nullptr;  // without a boat stand the boat takes the common one
+    selector->selectedIndex = 11;
+    selector->NextVehicle();
+    EXPECT_NEAR(distance(shown().transform().position(), stand("PosicaoVeiculo")), 0, 1e-4);
 }
 
 TEST_F(VehicleChoiceTest, SelectingStoresTheIndexLeavesForTheDrivingSceneWhichSpawnsItAlsoAfterARestart) {

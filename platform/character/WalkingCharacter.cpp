@@ -1,4 +1,4 @@
-#include "platform/character/ThirdPersonController.h"
+#include "platform/character/WalkingCharacter.h"
 
 #include <cmath>
 
@@ -37,27 +37,27 @@ void lookAt(Transform& t, Vec3 point) {
 
 // --- controller ----------------------------------------------------------------------------
 
-RigidBody* ThirdPersonController::body() const { return object().getComponent<RigidBody>(); }
+RigidBody* WalkingCharacter::body() const { return object().getComponent<RigidBody>(); }
 
-bool ThirdPersonController::walksFreely() const { return inputEnabled && transform().parent() == nullptr; }
+bool WalkingCharacter::walksFreely() const { return inputEnabled && transform().parent() == nullptr; }
 
-void ThirdPersonController::onCreated() { object().tag = "Player"; }
+void WalkingCharacter::onCreated() { object().tag = "Player"; }
 
-void ThirdPersonController::onStarted() {
+void WalkingCharacter::onStarted() {
     if (RigidBody* rb = body()) rb->setFrozen(static_cast<uint8_t>(rb->frozen() | freeze::Rotation));
 }
 
-Vec3 ThirdPersonController::viewForward() const {
+Vec3 WalkingCharacter::viewForward() const {
     if (view) return flat(view->transform().forward());
     Transform* cam = currentView(world(), viewCache());
     return cam ? flat(cam->forward()) : flat(transform().forward());
 }
 
-void ThirdPersonController::onUpdate() {
+void WalkingCharacter::onUpdate() {
     if (walksFreely() && !jumpKey.empty() && world().input().keyDown(jumpKey)) jumpRequested_ = true;
 }
 
-void ThirdPersonController::onPhysicsStep() {
+void WalkingCharacter::onPhysicsStep() {
     RigidBody* rb = body();
     if (!rb) return;
     float dt = world().time().fixedDelta;
@@ -114,29 +114,29 @@ void FirstPersonView::onLateUpdate() {
 
 // --- follow camera -------------------------------------------------------------------------
 
-ThirdPersonController* ThirdPersonCamera::character() const {
+WalkingCharacter* CharacterFollowCamera::character() const {
     if (target) return target.get();
     if (!found_ || !found_->isActiveAndEnabled() || !found_->walksFreely()) {
         found_.reset();
         // Searched every frame until someone walks (allocation-free); a character still
         // on a selection stand or a ride is not followed.
         if (SceneObject* o = world().findObjectIf([](const SceneObject& x) {
-                auto* c = x.getComponent<ThirdPersonController>();
+                auto* c = x.getComponent<WalkingCharacter>();
                 return c && c->enabled() && c->walksFreely();
             }))
-            found_ = o->getComponent<ThirdPersonController>();
+            found_ = o->getComponent<WalkingCharacter>();
     }
     return found_.get();
 }
 
-Transform& ThirdPersonCamera::moved() const { return camera ? camera->transform() : transform(); }
+Transform& CharacterFollowCamera::moved() const { return camera ? camera->transform() : transform(); }
 
-void ThirdPersonCamera::onEnabled() { placed_ = false; }
+void CharacterFollowCamera::onEnabled() { placed_ = false; }
 
-void ThirdPersonCamera::snap() { place(true); }
+void CharacterFollowCamera::snap() { place(true); }
 
-void ThirdPersonCamera::place(bool jump) {
-    ThirdPersonController* c = character();
+void CharacterFollowCamera::place(bool jump) {
+    WalkingCharacter* c = character();
     if (!c) return;
     if (auto* fp = c->object().getComponent<FirstPersonView>(); fp && fp->isActiveAndEnabled()) return;
     if (jump) yaw = c->transform().eulerAngles().y;
@@ -164,7 +164,7 @@ void ThirdPersonCamera::place(bool jump) {
     lookAt(t, pivot);
 }
 
-void ThirdPersonCamera::onLateUpdate() {
+void CharacterFollowCamera::onLateUpdate() {
     bool jump = !placed_;
     if (character()) placed_ = true;
     place(jump);
@@ -179,31 +179,31 @@ void OnFootObjects::apply() {
     if (!walker_ || !walker_->isActiveAndEnabled()) {
         walker_.reset();
         if (SceneObject* o = world().findObjectIf([](const SceneObject& x) {
-                auto* c = x.getComponent<ThirdPersonController>();
+                auto* c = x.getComponent<WalkingCharacter>();
                 return c && c->enabled();
             }))
-            walker_ = o->getComponent<ThirdPersonController>();
+            walker_ = o->getComponent<WalkingCharacter>();
     }
     onFoot = static_cast<bool>(walker_);
     for (const Ref<SceneObject>& o : objects)
         if (o && o->activeSelf() != onFoot) o->setActive(onFoot);
 }
 
-ZAV_COMPONENT(ThirdPersonController) {
-    t.field("walkSpeed", &ThirdPersonController::walkSpeed);
-    t.field("runSpeed", &ThirdPersonController::runSpeed);
-    t.field("runKey", &ThirdPersonController::runKey);
-    t.field("jumpKey", &ThirdPersonController::jumpKey);
-    t.field("jumpHeight", &ThirdPersonController::jumpHeight);
-    t.field("acceleration", &ThirdPersonController::acceleration);
-    t.field("airControl", &ThirdPersonController::airControl);
-    t.field("turnSpeed", &ThirdPersonController::turnSpeed);
-    t.field("groundCheckDistance", &ThirdPersonController::groundCheckDistance);
-    t.field("view", &ThirdPersonController::view);
-    t.field("inputEnabled", &ThirdPersonController::inputEnabled);
-    t.state("isGrounded", &ThirdPersonController::isGrounded);
-    t.state("isRunning", &ThirdPersonController::isRunning);
-    t.state("moveSpeed", &ThirdPersonController::moveSpeed);
+ZAV_COMPONENT(WalkingCharacter) {
+    t.field("walkSpeed", &WalkingCharacter::walkSpeed);
+    t.field("runSpeed", &WalkingCharacter::runSpeed);
+    t.field("runKey", &WalkingCharacter::runKey);
+    t.field("jumpKey", &WalkingCharacter::jumpKey);
+    t.field("jumpHeight", &WalkingCharacter::jumpHeight);
+    t.field("acceleration", &WalkingCharacter::acceleration);
+    t.field("airControl", &WalkingCharacter::airControl);
+    t.field("turnSpeed", &WalkingCharacter::turnSpeed);
+    t.field("groundCheckDistance", &WalkingCharacter::groundCheckDistance);
+    t.field("view", &WalkingCharacter::view);
+    t.field("inputEnabled", &WalkingCharacter::inputEnabled);
+    t.state("isGrounded", &WalkingCharacter::isGrounded);
+    t.state("isRunning", &WalkingCharacter::isRunning);
+    t.state("moveSpeed", &WalkingCharacter::moveSpeed);
 }
 
 ZAV_COMPONENT(FirstPersonView) {
@@ -216,20 +216,20 @@ ZAV_COMPONENT(FirstPersonView) {
     t.state("pitch", &FirstPersonView::pitch);
 }
 
-ZAV_COMPONENT(ThirdPersonCamera) {
-    t.field("target", &ThirdPersonCamera::target);
-    t.field("camera", &ThirdPersonCamera::camera);
-    t.field("distance", &ThirdPersonCamera::distance);
-    t.field("pivotHeight", &ThirdPersonCamera::pivotHeight);
-    t.field("mouseSensitivity", &ThirdPersonCamera::mouseSensitivity);
-    t.field("minPitch", &ThirdPersonCamera::minPitch);
-    t.field("maxPitch", &ThirdPersonCamera::maxPitch);
-    t.field("collisionRadius", &ThirdPersonCamera::collisionRadius);
-    t.field("collisionMask", &ThirdPersonCamera::collisionMask);
-    t.field("followDamping", &ThirdPersonCamera::followDamping);
-    t.field("pitch", &ThirdPersonCamera::pitch);
-    t.state("yaw", &ThirdPersonCamera::yaw);
-    t.op("snap", &ThirdPersonCamera::snap);
+ZAV_COMPONENT(CharacterFollowCamera) {
+    t.field("target", &CharacterFollowCamera::target);
+    t.field("camera", &CharacterFollowCamera::camera);
+    t.field("distance", &CharacterFollowCamera::distance);
+    t.field("pivotHeight", &CharacterFollowCamera::pivotHeight);
+    t.field("mouseSensitivity", &CharacterFollowCamera::mouseSensitivity);
+    t.field("minPitch", &CharacterFollowCamera::minPitch);
+    t.field("maxPitch", &CharacterFollowCamera::maxPitch);
+    t.field("collisionRadius", &CharacterFollowCamera::collisionRadius);
+    t.field("collisionMask", &CharacterFollowCamera::collisionMask);
+    t.field("followDamping", &CharacterFollowCamera::followDamping);
+    t.field("pitch", &CharacterFollowCamera::pitch);
+    t.state("yaw", &CharacterFollowCamera::yaw);
+    t.op("snap", &CharacterFollowCamera::snap);
 }
 
 ZAV_COMPONENT(OnFootObjects) {

@@ -1,13 +1,13 @@
 #pragma once
 // The character package: a walking character seen from behind.
 //
-// - ThirdPersonController, beside the character's RigidBody and capsule: each physics
+// - WalkingCharacter, beside the character's RigidBody and capsule: each physics
 //   step the axes ("Horizontal", "Vertical") walk it relative to the view's heading,
 //   `runKey` held runs, `jumpKey` jumps from the ground; it turns towards where it
 //   moves and stays upright (its body's rotation is frozen: the controller turns it).
 //   Its object is tagged "Player". It reads no input while its object hangs under
 //   another (a selection stand, a vehicle, a hitched ride).
-// - ThirdPersonCamera, beside a camera (or moving the `camera` object it is given):
+// - CharacterFollowCamera, beside a camera (or moving the `camera` object it is given):
 //   orbits the character with the mouse axes at `distance`, pulled in by a sphere cast
 //   so it never passes through walls.
 // - FirstPersonView, on the character: while enabled, the camera sits at head height
@@ -25,7 +25,7 @@ namespace zav {
 
 class RigidBody;
 
-class ThirdPersonController : public Component {
+class WalkingCharacter : public Component {
 public:
     float walkSpeed = 2.2f;
     float runSpeed = 5.5f;
@@ -71,9 +71,9 @@ public:
     void onLateUpdate() override;
 };
 
-class ThirdPersonCamera : public Component {
+class CharacterFollowCamera : public Component {
 public:
-    Ref<ThirdPersonController> target;  // empty: the first character walking freely
+    Ref<WalkingCharacter> target;  // empty: the first character walking freely
     Ref<SceneObject> camera;            // the object moved; empty: this one
     float distance = 4;
     float pivotHeight = 1.5f;
@@ -86,7 +86,7 @@ public:
     float yaw = 0;     // state
     float pitch = 15;  // state, and authored as the starting tilt
 
-    ThirdPersonController* character() const;
+    WalkingCharacter* character() const;
     void snap();
 
     void onEnabled() override;
@@ -95,7 +95,7 @@ public:
 private:
     Transform& moved() const;
     void place(bool jump);
-    mutable Ref<ThirdPersonController> found_;
+    mutable Ref<WalkingCharacter> found_;
     bool placed_ = false;
 };
 
@@ -109,7 +109,7 @@ public:
 
 private:
     void apply();
-    Ref<ThirdPersonController> walker_;
+    Ref<WalkingCharacter> walker_;
 };
 
 }  // namespace zav

@@ -10,7 +10,7 @@
 #include "engine/scene/SceneLoader.h"
 #include "engine/ui/Button.h"
 #include "game/moto/EnterExit.h"
-#include "platform/character/ThirdPersonController.h"
+#include "platform/character/WalkingCharacter.h"
 #include "support/TestWorld.h"
 
 using namespace zav;
@@ -41,7 +41,7 @@ protected:
     SceneObject& ground = world.createObject("Chao");
     SceneObject& camera = world.createObject("Camera");
     SceneObject& person = world.createObject("Pessoa");
-    ThirdPersonController& walker = person.addComponent<ThirdPersonController>();
+    WalkingCharacter& walker = person.addComponent<WalkingCharacter>();
 };
 
 }  // namespace
@@ -99,7 +99,7 @@ TEST_F(CharacterTest, JumpsFromTheGroundOnlyAndReadsNoInputWhileHungUnderAnother
 }
 
 TEST_F(CharacterTest, TheFollowCameraStopsShortOfAWallAndTheFirstPersonViewTakesOverAtHeadHeight) {
-    auto& follow = camera.addComponent<ThirdPersonCamera>();
+    auto& follow = camera.addComponent<CharacterFollowCamera>();
     follow.pitch = 0;
     frames(2);
     Vec3 pivot = person.transform().position() + Vec3(0, 1.5f, 0);
