@@ -44,7 +44,8 @@ TEST_F(CityDressingTest, TheButtonsDressTheShownCharacter) {
     EXPECT_TRUE(material(p + "/Led")->emission);
     EXPECT_TRUE(material(p + "/Led1")->emission);
     click("CanvasVestiario/OculosNao");
-    EXPECT_FALSE(at(p + "/Cabeca/Oculos").activeSelf());
+    EXPECT_FALSE(at("Selecao/Piloto1/VisualPiloto/VisualCabeca/Oculos").activeSelf());  // the walking player's
+    EXPECT_TRUE(at(p + "/Cabeca/Oculos").activeSelf());
 
     runFor(1);  // the LED eyes have been found and hidden
     EXPECT_FALSE(at(p + "/Cabeca/EyesLed").activeSelf());
@@ -63,6 +64,26 @@ TEST_F(CityDressingTest, TheButtonsDressTheShownCharacter) {
     EXPECT_FALSE(at("SelecaoPersonagem/Painel").activeSelf());
     EXPECT_EQ(stage.transform().parent(), &at("Vestiario/Personagem2").transform());
     EXPECT_TRUE(log.contains("Textura do material pai resetada para roupa_lisa"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CityDressingTest, TheBikesMaskButtonDrivesTheChosenRidersController) {
+    click("Selecao/SelecionarPersonagem");
+    click("Selecao/SelecionarMoto");
+    runFor(1);
+    click("CanvasEntrarSair/EntrarSair");
+    frames(2);
+    SceneObject& visor = at("Moto1A/Piloto/Geometria/VisualPiloto/VisualViseira");
+    click("CanvasMoto/Controles/BotaoMascara");
+    EXPECT_FALSE(visor.activeSelf());
+    runFor(world.time().time + 2.5f);
+    click("CanvasMoto/Controles/BotaoMascara");
+    runFor(world.time().time + 2.5f);
+    EXPECT_TRUE(visor.activeSelf());
+    EXPECT_FALSE(log.contains("Objeto MascaraController ou MascaraControllerP ou o botão não foi encontrado."));
 }
 
 }  // namespace
