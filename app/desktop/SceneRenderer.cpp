@@ -13,6 +13,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/scene/Project.h"
+#include "platform/sky/Sky.h"
 
 namespace zav::desktop {
 
@@ -147,6 +148,16 @@ void SceneRenderer::draw(const World& world, int width, int height) {
         glClearColor(0.08f, 0.08f, 0.09f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
+    }
+    // The sky's colours follow the hour and the weather where the scene has a sky.
+    static const Color defaultTop = skyTop, defaultHorizon = skyHorizon;
+    const SkyManager* sky = SkyManager::instance();
+    if (sky && &sky->world() == &world && sky->sky) {
+        skyTop = sky->skyTopColor();
+        skyHorizon = sky->clearColor();
+    } else {
+        skyTop = defaultTop;
+        skyHorizon = defaultHorizon;
     }
     float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
     View view{*camera, camera->projectionMatrix(aspect) * camera->viewMatrix(), camera->transform().position(),
