@@ -303,7 +303,8 @@ void SceneRenderer::litPass(bool seeThrough) {
         glUniform4f(litU.color, c.r, c.g, c.b, c.a);
         glUniform1i(litU.useTexture, tex ? 1 : 0);
         glBindTexture(GL_TEXTURE_2D, tex);
-        glUniform2f(litU.texOffset, m.mainTextureOffset.x, m.mainTextureOffset.y);
+        // "_OffsetX" slides a texture sideways (the characters' eyes glance with it).
+        glUniform2f(litU.texOffset, m.mainTextureOffset.x + m.getFloat("_OffsetX"), m.mainTextureOffset.y);
         glUniform2f(litU.texScale, m.mainTextureScale.x, m.mainTextureScale.y);
         Vec3 e = m.emission ? rgb(m.emissionColor) : Vec3{};
         glUniform3f(litU.emission, e.x, e.y, e.z);
