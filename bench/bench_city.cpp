@@ -2,7 +2,8 @@
 // chosen bike ridden on full throttle through its triggers, and N extra characters standing on
 // their controllers and N extra cars driving in circles beside the avenue. Every `kLap` frames
 // (untimed) every body is put back where it started, so nothing leaves the ground slab.
-// "allocs/frame" counts operator new over the timed frames.
+// "allocs/frame" counts operator new over the timed frames; the frames where a lap crosses the
+// reward zone pay coins and save, and those allocate (the save is measured in bench_save).
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
@@ -15,6 +16,7 @@
 #include "engine/scene/SceneLoader.h"
 #include "game/moto/CharacterMotoSelect.h"
 #include "game/moto/EnterExit.h"
+#include "game/moto/MotoStatus.h"
 #include "platform/character/WalkingCharacter.h"
 #include "platform/vehicles/VehicleController.h"
 
@@ -47,6 +49,8 @@ struct City {
         select->SelectBike();
         world.step(kFrame);
         world.findFirst<EnterExit>()->ToggleEnterExit();
+        // The frame measured is riding: what it runs into on a lap does not throw the rider off.
+        for (MotoStatus* s : world.findAll<MotoStatus>()) s->impactThreshold = 1e9f;
         for (int i = 0; i < extra; ++i) {
             // Rows west of the avenue: cars 12 m apart, characters between them.
             float x = -60.0f - 12.0f * float(i % 10), z = -150.0f + 12.0f * float(i / 10);
@@ -103,7 +107,7 @@ void BM_CityFrame(benchmark::State& state) {
             city.backToStart();
             city.frame();
             before = bench::allocations.load();
-            state.ResumeTiming();
+                    state.ResumeTiming();
         }
     }
     allocs += bench::allocations.load() - before;
