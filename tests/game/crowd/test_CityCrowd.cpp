@@ -4,7 +4,7 @@
 #include "engine/animation/AnimationController.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/Project.h"
-#include "engine/scene/SceneLoader.h"
+#include "engine/scene/Scenes.h"
 #include "engine/ui/Button.h"
 #include "game/crowd/HitchingRides.h"
 #include "support/TestWorld.h"
@@ -17,7 +17,7 @@ class CityCrowdTest : public test::TestWorld {
 protected:
     CityCrowdTest() {
         Project project = Project::load(std::filesystem::path(ZAV_SOURCE_DIR) / "content/project.json");
-        loadScene(world, std::filesystem::path(ZAV_SOURCE_DIR) / "content/scenes/city.json", &project);
+        Scenes::install(world, project).load("city");
         frames(1);
     }
     SceneObject& at(const char* path) {
@@ -47,6 +47,7 @@ TEST_F(CityCrowdTest, AWalkerInTheCarsWayIsCarriedAlongAndReleasedByTheButton) {
     runFor(6);
     Pongar& hitch = *at("CarroPongar/Pongar").getComponent<Pongar>();
     ASSERT_EQ(hitch.caughtBody.get(), walker.getComponent<RigidBody>());
+    EXPECT_EQ(walker.layer, 9);  // "Pongador", which meets no vehicle
     float z = walker.transform().position().z;
     runFor(8);
     EXPECT_LT(walker.transform().position().z, z - 8);  // rides down the avenue
@@ -54,6 +55,7 @@ TEST_F(CityCrowdTest, AWalkerInTheCarsWayIsCarriedAlongAndReleasedByTheButton) {
     frames(1);
     EXPECT_EQ(walker.getComponent<RigidBody>()->frozen(), freeze::Rotation);
     EXPECT_EQ(walker.transform().parent(), nullptr);
+    EXPECT_EQ(walker.layer, 4);  // back on "Characters"
     EXPECT_FALSE(at("CarroPongar/Pongador").activeSelf());
 }
 
