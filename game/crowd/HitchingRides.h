@@ -5,7 +5,9 @@
 //   along; the trigger switches itself off. The release button frees the body that
 //   was caught (or `player` when none was): position free, rotation frozen,
 //   unhung, upright with the same heading; Pongador hidden; the trigger back on
-//   2 s of game time later.
+//   2 s of game time later. While it rides, the rider's object is on the "Pongador"
+//   layer (when the project has one; the project keeps that layer from colliding with
+//   vehicles), so the hung rider does not push against the vehicle it hangs on.
 //   TogglePongadorRender switches the "Pongador" layer in the culling mask of the
 //   cameras tagged cameraTag, and shows the state on its button.
 #include <cstdint>
@@ -37,6 +39,7 @@ public:
 
 private:
     void DesativarPongador();
+    int riderLayer_ = -1;  // the caught rider's own layer, given back at its release
 };
 
 class TogglePongadorRender : public Component {

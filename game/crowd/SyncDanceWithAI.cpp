@@ -46,9 +46,10 @@ void SyncDanceWithAI::onStarted() {
 int32_t& SyncDanceWithAI::entryOf(size_t leader) {
     // Leaders added after start (by a copy or a script) get an entry of their own.
     if (leader >= entryIndex_.size()) {
+        size_t had = entryIndex_.size();
         entryIndex_.resize(leaderAnimators.size());
         currentDanceHashes.resize(leaderAnimators.size(), 0);
-        for (size_t i = leader; i < entryIndex_.size(); ++i) entryIndex_[i] = i;
+        for (size_t i = had; i < entryIndex_.size(); ++i) entryIndex_[i] = i;
     }
     return currentDanceHashes[entryIndex_[leader]];
 }

@@ -38,12 +38,13 @@ bool releasedThisFrame(const Input& in) {
 
 void ButtonSound::onStarted() {
     if (!audioSource) glue::reportMissing(*this, "audioSource");
+    if (soundClip.empty()) glue::reportMissing(*this, "soundClip");
     followPointer(*this);
 }
 
 void ButtonSound::OnPointerDown() {
     isButtonDown = true;
-    if (AudioSource* s = audioSource.get()) {
+    if (AudioSource* s = audioSource.get(); s && !soundClip.empty()) {
         s->clip = soundClip;
         s->play();
     }
@@ -79,6 +80,7 @@ void ButtonController::OnPointerUp() {
 
 void SoundAndDisableScriptButton::onStarted() {
     if (!audioSource) glue::reportMissing(*this, "audioSource");
+    if (audioClip.empty()) glue::reportMissing(*this, "audioClip");
     if (!scriptToDisable) glue::reportMissing(*this, "scriptToDisable");
     followPointer(*this);
 }
@@ -87,7 +89,7 @@ void SoundAndDisableScriptButton::onUpdate() {
     AudioSource* s = audioSource.get();
     if (isPressed) {
         // A short clip starts again each time it ends while the element is held.
-        if (s && !s->isPlaying()) {
+        if (s && !audioClip.empty() && !s->isPlaying()) {
             s->clip = audioClip;
             s->play();
         }

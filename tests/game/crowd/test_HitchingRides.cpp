@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "game/crowd/HitchingRides.h"
+#include "game/crowd/RouteFollower.h"
 #include "support/TestWorld.h"
 
 using namespace zav;
@@ -178,6 +179,36 @@ TEST_F(ToggleTest, TheSecondCheckHidesTheButtonAndMissingCamerasAreSearchedEachF
     c.addComponent<Camera>();
     frames(1);
     EXPECT_EQ(t.cameras.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The city's hitch car goes round its route with the rider on it.
+TEST_F(PongarTest, ARiderGoesRoundTheRouteWithTheCar) {
+    std::vector<Ref<Transform>> route;
+    for (Vec3 p : {Vec3{0, 0, 20}, Vec3{20, 0, 20}, Vec3{20, 0, 0}, Vec3{0, 0, 0}}) {
+        SceneObject& w = world.createObject("Ponto");
+        w.transform().localPosition = p;
+        route.emplace_back(&w.transform());
+    }
+    auto& r = car.addComponent<RouteFollower>();
+    r.waypoints = route;
+    r.speed = 10;
+    RigidBody& rider = walker("Player", {2, 0, 5});
+    runFor(1.0f, kDt);
+    ASSERT_EQ(pongar->caughtBody.get(), &rider);
+    Vec3 offset = rider.object().transform().position() - car.transform().position();
+    runFor(3.0f, kDt);  // round the first corner
+    EXPECT_EQ(r.currentWaypoint, 1);
+    Vec3 now = rider.object().transform().position() - car.transform().position();
+    EXPECT_NEAR(now.magnitude(), offset.magnitude(), 0.05f);
+    EXPECT_NEAR(car.transform().eulerAngles().y, 90, 0.5f);  // heading along +x
+    world.time().timeScale = 0;
+    Vec3 held = car.transform().position();
+    frames(30, kDt);
+    EXPECT_EQ(car.transform().position(), held);
 }
 
 }  // namespace

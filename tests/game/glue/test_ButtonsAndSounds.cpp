@@ -151,6 +151,7 @@ TEST_F(ButtonsAndSoundsTest, MissingSettingsAreReportedOnceAndSkipped) {
     world.createObject("C").addComponent<TrocaBotoes>();
     frames(3);
     EXPECT_EQ(logTexts(), (std::vector<std::string>{"ButtonSound em 'A': 'audioSource' não foi atribuído.",
+                                                    "ButtonSound em 'A': 'soundClip' não foi atribuído.",
                                                     "ObjectSound em 'B': 'objectFonteSonora' não foi atribuído.",
                                                     "ObjectSound em 'B': 'objectRigidbody' não foi atribuído.",
                                                     "TrocaBotoes em 'C': 'botao1' não foi atribuído.",
