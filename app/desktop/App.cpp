@@ -277,7 +277,8 @@ void App::drawOverlay() {
     ImGui::Text("frame %.2f ms", shownFrameMs_);
     ImGui::Text("physics %.2f ms", shownPhysicsMs_);
     ImGui::Text("draw calls %d", s.drawCalls);
-    ImGui::Text("%d batches, %d renderers", s.batches, s.instances);
+    ImGui::Text("batches %d", s.batches);
+    ImGui::Text("renderers %d", s.instances);
     ImGui::Text("objects %zu", world_->objectCount());
     ImGui::Text("shadows %s", s.shadows ? "on" : "off");
     overlaySize_ = {ImGui::GetWindowSize().x, ImGui::GetWindowSize().y};

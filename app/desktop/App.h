@@ -122,7 +122,7 @@ private:
     std::unique_ptr<TimedPhysics> physicsTimer_;
     bool overlay_ = false;
     bool focusLost_ = false;
-    Vec2 overlaySize_{220, 140};  // the overlay's size when last drawn
+    Vec2 overlaySize_{150, 170};  // the overlay's size when last drawn
     bool pacing_ = true;
     bool lastFrame_ = false;
     bool screenshotSaved_ = false;
