@@ -9,10 +9,12 @@
 #include <ctime>
 #include <thread>
 
+#include "app/desktop/AdvertsDraw.h"
 #include "app/desktop/Notices.h"
 #include "engine/core/Application.h"
 #include "engine/scene/Project.h"
 #include "engine/scene/Scenes.h"
+#include "platform/browser/Browser.h"
 
 namespace zav::desktop {
 
@@ -61,6 +63,7 @@ App::App(const AppOptions& o) : physicsTimer_(std::make_unique<TimedPhysics>()) 
     renderer_ = std::make_unique<SceneRenderer>(o.project, *textures_);
     uiDraw_ = std::make_unique<UiDraw>(*textures_, font);
 
+    browser::setMode(browser::Mode::Launch);  // the desktop opens addresses in the system's browser
     world_ = std::make_unique<World>();
     world_->time().fixedDelta = o.fixedDelta;
     world_->random().setSeed(o.seed);
@@ -250,6 +253,7 @@ void App::draw() {
     if (const SceneObject* f = input_.focused(layout_))
         for (const UiElement& e : layout_.elements())
             if (e.object == f) ImGui::GetForegroundDrawList()->AddRect(ImVec2(e.left - 3, e.top - 3), ImVec2(e.right + 3, e.bottom + 3), IM_COL32(255, 214, 0, 255), 6, 0, 4);
+    drawAdverts(*world_, w, h);
     if (overlay_) drawOverlay();
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

@@ -7,6 +7,7 @@
 #include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
+#include "game/characters/CharacterSelection.h"
 #include "game/trucks/VehicleSelector.h"
 #include "platform/net/Reachability.h"
 
@@ -121,32 +122,8 @@ void Rewarded::onUpdate() {
 
 // --- RewardPerson: the character chooser's locked characters ---------------------------------
 
-void RewardPerson::lookUpChooser() {
-    // A reference authored as a plain object path lands on the object's first component.
-    if (Component* c = characterSelectionScript.get(); c && c->typeName() != "CharacterSelection")
-        if (Component* chooser = c->object().getComponent("CharacterSelection")) characterSelectionScript = Ref<Component>(chooser);
-    if (!characterSelectionScript) characterSelectionScript = Ref<Component>(world().findFirst("CharacterSelection"));
-}
-
-namespace {
-// The chooser's current index, read through its registered field; nullopt when unreadable.
-std::optional<int> chooserIndex(const Component& chooser) {
-    for (const TypeInfo* info = chooser.typeInfo(); info; info = info->base)
-        if (const FieldInfo* f = info->field("currentCharacterIndex"); f && f->print) {
-            thread_local std::string text;  // keeps its buffer: no allocation per frame
-            text.clear();
-            if (!f->print(&chooser, {}, text)) return std::nullopt;
-            int v = 0;
-            auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-            if (ec != std::errc()) return std::nullopt;
-            return v;
-        }
-    return std::nullopt;
-}
-}  // namespace
-
 void RewardPerson::onStarted() {
-    if (!characterSelectionScript) lookUpChooser();
+    if (!characterSelectionScript) characterSelectionScript = world().findFirst<CharacterSelection>();
     _adUnitId = adverts::unitId("rewardedAdUnitId");
     ads::AdsSdk& sdk = ads::AdsSdk::of(world());
     sdk.setRaiseEventsOnMainThread(true);
@@ -226,12 +203,11 @@ Sequence RewardPerson::waitAndHide() {
 }
 
 void RewardPerson::onUpdate() {
-    if (!characterSelectionScript) lookUpChooser();
+    if (!characterSelectionScript) characterSelectionScript = world().findFirst<CharacterSelection>();
     if (!characterSelectionScript) return;
-    const std::optional<int> index = chooserIndex(*characterSelectionScript);
-    if (!index) return;
-    const bool free = std::find(disabledAdIndices.begin(), disabledAdIndices.end(), *index) != disabledAdIndices.end();
-    setActive(adButton, *index != 0 && !characterRewarded && !free);
+    const int index = characterSelectionScript->currentCharacterIndex;
+    const bool free = std::find(disabledAdIndices.begin(), disabledAdIndices.end(), index) != disabledAdIndices.end();
+    setActive(adButton, index != 0 && !characterRewarded && !free);
 }
 
 // --- RewardCloth: one button per locked item --------------------------------------------------
@@ -310,7 +286,7 @@ ZAV_COMPONENT(RewardPerson) {
     t.property("_rewardedAd", [](const RewardPerson& r) { return r._rewardedAd != nullptr; });
     t.field("adButton", &RewardPerson::adButton);
     t.field("characterSelectionScript", &RewardPerson::characterSelectionScript);
-    t.state("adButtonActive", &RewardPerson::adButtonActive);
+    t.field("adButtonActive", &RewardPerson::adButtonActive);  // the character chooser clears it by name
     t.state("isAdReady", &RewardPerson::isAdReady);
     t.state("characterRewarded", &RewardPerson::characterRewarded);
     t.field("noInternetText", &RewardPerson::noInternetText);

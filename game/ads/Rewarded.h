@@ -24,6 +24,7 @@
 namespace zav {
 
 class VehicleSelector;
+class CharacterSelection;
 
 namespace adverts {
 // "Type: T, amount: A" with the amount in its shortest form.
@@ -55,13 +56,11 @@ private:
     bool toldNoSelector_ = false;
 };
 
-// The chooser's index is read through the registry, by the chooser's registered type
-// "CharacterSelection" and its field "currentCharacterIndex".
 class RewardPerson : public Component {
 public:
     std::shared_ptr<ads::FullScreenAd> _rewardedAd;
     Ref<SceneObject> adButton;
-    Ref<Component> characterSelectionScript;
+    Ref<CharacterSelection> characterSelectionScript;
     bool adButtonActive = false;
     bool isAdReady = false;
     bool characterRewarded = false;
@@ -80,7 +79,6 @@ public:
 
 private:
     Sequence waitAndHide();
-    void lookUpChooser();
     adverts::Alive alive_;
 };
 

@@ -6,6 +6,7 @@
 #include "game/ads/Rewarded.h"
 #include "game/moto/CharacterMotoSelect.h"
 #include "platform/vehicles/VehicleController.h"
+#include "platform/vehicles/VehicleScene.h"
 
 namespace zav {
 
@@ -119,7 +120,13 @@ void RewardedMoto::SelectBike() {
 
 bool FuelAds::hasController() {
     if (carControllerScript) return true;
-    if (!toldNoController_) log::error("FuelAds: carControllerScript is not set; the refuel panel is off.");
+    // The driving scene's truck is placed at run time: unset, the field takes the player's
+    // vehicle once the scene has one.
+    if (auto* m = world().findFirst<VehicleSceneManager>(); m && m->activePlayerVehicle) {
+        carControllerScript = m->activePlayerVehicle;
+        return true;
+    }
+    if (!toldNoController_) log::error("FuelAds: carControllerScript is not set and the scene has no player vehicle; the refuel panel is off.");
     toldNoController_ = true;
     return false;
 }

@@ -6,7 +6,8 @@
 // Without the chooser it logs one error and does nothing.
 //
 // FuelAds shows the refuel panel once the truck's tank is empty; Fuel fills it to 60 and
-// starts the engine (the panel stays until the scene hides it).
+// starts the engine (the panel stays until the scene hides it). Left unset, the controller
+// is the scene's player vehicle (the driving scene places its truck at run time).
 #include <memory>
 #include <string>
 

@@ -115,7 +115,7 @@ TEST_F(DesktopTest, CityScreenshotShowsTheSceneAndItsCanvas) {
     World probe;
     Scenes::install(probe, project).loadFile(project.scenes[0].file);
     if (Camera::findCurrent(probe)) {
-        auto sky = at(w / 2, 2);
+        auto sky = at(w / 2, 62);  // below the advert banner at the top
         EXPECT_GT(sky[2], sky[0]) << "blue sky at the top";
         auto ground = at(w / 2, h - 60);
         EXPECT_NE(ground, sky);

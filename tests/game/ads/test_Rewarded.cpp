@@ -2,9 +2,9 @@
 // 10-second fallback, a missing network and a missing selector.
 #include <gtest/gtest.h>
 
-#include "engine/core/Registry.h"
 #include "engine/ui/Button.h"
 #include "game/ads/Rewarded.h"
+#include "game/characters/CharacterSelection.h"
 #include "game/trucks/VehicleSelector.h"
 #include "platform/net/Reachability.h"
 #include "tests/game/ads/AdsFixture.h"
@@ -126,31 +126,34 @@ TEST_F(RewardedThreads, WorkerCallbacksGiveTheSameLinesAtTheSameFrames) {
     EXPECT_EQ(watchOnVehicle2(*this), kWatched);
 }
 
-// --- RewardPerson, against a chooser stand-in with the same index field -----------------------
+// --- RewardPerson, with the character chooser -------------------------------------------------
 
 namespace {
-class ChooserStandIn : public Component {
-public:
-    int currentCharacterIndex = 0;
-};
-ZAV_COMPONENT_NAMED(ChooserStandIn, "TestCharacterChooser") { t.field("currentCharacterIndex", &ChooserStandIn::currentCharacterIndex); }
-
 class RewardPersonTest : public test::AdsFixture {
 public:
     RewardPersonTest() {
+        chooser.setEnabled(false);  // its screen is not under test: only its index and steps
+        for (int i = 0; i < 8; ++i) chooser.characters.emplace_back(&world.createObject("P" + std::to_string(i)));
+        chooser.rewardedScript = Ref<Component>(&person);
         person.adButton = &button;
-        person.characterSelectionScript = Ref<Component>(&chooser);
+        person.characterSelectionScript = &chooser;
         person.loadingAdText = &loading;
         person.noInternetText = &noInternet;
         person.disabledAdIndices = {3};
     }
-    ChooserStandIn& chooser = world.createObject("Chooser").addComponent<ChooserStandIn>();
+    CharacterSelection& chooser = world.createObject("Chooser").addComponent<CharacterSelection>();
     SceneObject& button = world.createObject("AdButton");
     SceneObject& noInternet = world.createObject("NoInternet");
     SceneObject& loading = world.createObject("Loading");
     RewardPerson& person = world.createObject("RewardPerson").addComponent<RewardPerson>();
 };
 }  // namespace
+
+TEST_F(RewardPersonTest, TheChoosersStepsClearTheShownFlag) {
+    person.adButtonActive = true;
+    chooser.NextCharacter();
+    EXPECT_FALSE(person.adButtonActive);
+}
 
 TEST_F(RewardPersonTest, OneRewardUnlocksEveryCharacterAndTheFreeOnesNeverAskForOne) {
     const std::pair<int, bool> before[] = {{0, false}, {1, true}, {2, true}, {3, false}};

@@ -1,0 +1,62 @@
+#include "app/desktop/AdvertsDraw.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <imgui.h>
+
+#include "engine/core/World.h"
+#include "platform/ads/AdsSdk.h"
+
+namespace zav::desktop {
+
+namespace {
+void centredText(ImDrawList* d, ImVec2 centre, ImU32 colour, const char* text) {
+    ImVec2 size = ImGui::CalcTextSize(text);
+    d->AddText(ImVec2(centre.x - size.x / 2, centre.y - size.y / 2), colour, text);
+}
+}  // namespace
+
+void drawAdverts(World& world, int width, int height) {
+    ads::AdsSdk* sdk = world.service<ads::AdsSdk>();
+    if (!sdk) return;
+    ImDrawList* d = ImGui::GetForegroundDrawList();
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+
+    // The standard banner is 320 x 50, centred at the top; it keeps that shape, scaled to the
+    // window's height.
+    const auto banners = sdk->visibleBanners();
+    if (!banners.empty()) {
+        const char* text = "Advert (simulated)";
+        const ImVec2 textSize = ImGui::CalcTextSize(text);
+        const float stripH = std::max({50.0f, h * 0.08f, textSize.y + 8});
+        const float bannerW = std::min(w, std::max(stripH * 6.4f, textSize.x + 24));
+        d->AddRectFilled(ImVec2((w - bannerW) / 2, 0), ImVec2((w + bannerW) / 2, stripH), IM_COL32(250, 250, 250, 255), 4);
+        d->AddRect(ImVec2((w - bannerW) / 2, 0), ImVec2((w + bannerW) / 2, stripH), IM_COL32(120, 120, 120, 255), 4);
+        centredText(d, ImVec2(w / 2, stripH / 2), IM_COL32(40, 40, 40, 255), text);
+    }
+
+    auto ad = sdk->showing();
+    if (!ad) return;
+    d->AddRectFilled(ImVec2(0, 0), ImVec2(w, h), IM_COL32(0, 0, 0, 200));
+    const ImVec2 panelMin(w * 0.15f, h * 0.15f), panelMax(w * 0.85f, h * 0.85f);
+    d->AddRectFilled(panelMin, panelMax, IM_COL32(245, 245, 245, 255), 8);
+    const bool rewarded = ad->format() == ads::AdFormat::Rewarded;
+    char text[160];
+    std::snprintf(text, sizeof text, "%s advert (simulated)", rewarded ? "Rewarded" : "Interstitial");
+    centredText(d, ImVec2(w / 2, h * 0.45f), IM_COL32(30, 30, 30, 255), text);
+    std::snprintf(text, sizeof text, "%.0f s", std::max(0.0, sdk->showingSecondsLeft()));
+    centredText(d, ImVec2(w / 2, h * 0.55f), IM_COL32(90, 90, 90, 255), text);
+
+    const float side = std::max(28.0f, h * 0.06f);
+    const ImVec2 closeMin(panelMax.x - side - 8, panelMin.y + 8), closeMax(panelMax.x - 8, panelMin.y + 8 + side);
+    d->AddRectFilled(closeMin, closeMax, IM_COL32(60, 60, 60, 255), 4);
+    centredText(d, ImVec2((closeMin.x + closeMax.x) / 2, (closeMin.y + closeMax.y) / 2), IM_COL32(255, 255, 255, 255), "X");
+
+    const Input& in = world.input();
+    const Vec2 m = in.mousePosition();  // bottom-left origin
+    const float mx = m.x, my = h - m.y;
+    if (in.mouseButtonDown(0) && mx >= closeMin.x && mx <= closeMax.x && my >= closeMin.y && my <= closeMax.y) sdk->closeShowing();
+}
+
+}  // namespace zav::desktop
