@@ -157,6 +157,9 @@ bool App::frame(float delta) {
     input_.finishFrame(delta);
     input_.applyPointerState(world_->input(), layout_, window_->height());
     world_->input().setScreenSize({static_cast<float>(window_->width()), static_cast<float>(window_->height())});
+    // On-screen drive controls show on a touch screen only: from the first touch on.
+    touchSeen_ = touchSeen_ || world_->input().touchCount() > 0;
+    world_->input().setTouchScreen(touchSeen_);
 
     PhysicsHooks* physics = world_->physics();
     if (physics && physics != physicsTimer_.get()) {

@@ -127,6 +127,7 @@ private:
     bool lastFrame_ = false;
     bool screenshotSaved_ = false;
     bool screenshotKey_ = false;
+    bool touchSeen_ = false;  // a touch has come in this run
     std::optional<std::filesystem::path> screenshotAtEnd_;
     struct ScriptShot {
         std::filesystem::path file;

@@ -34,6 +34,9 @@ public:
     // The screen that touches and the mouse are measured on, in pixels (the window on the
     // desktop; headless runs keep 1920 x 1080).
     void setScreenSize(Vec2 size) { screenSize_ = size; }
+    // Whether the player plays by touch: the desktop says so once a touch has come; headless
+    // runs count as touch screens, so scripts reach every on-screen control.
+    void setTouchScreen(bool touch) { touchScreen_ = touch; }
     // Clears this frame's edges, touches and mouse motion.
     void endFrame();
     void clear();
@@ -52,6 +55,7 @@ public:
     bool mouseButtonUp(int b) const { return b >= 0 && b < 3 && mouseUp_[b]; }
     bool pointerOverUI() const { return pointerOverUI_; }
     Vec2 screenSize() const { return screenSize_; }
+    bool touchScreen() const { return touchScreen_; }
 
 private:
     struct KeyState {
@@ -71,6 +75,7 @@ private:
     bool mouseButtons_[3] = {}, mouseDown_[3] = {}, mouseUp_[3] = {};
     bool pointerOverUI_ = false;
     Vec2 screenSize_{1920, 1080};
+    bool touchScreen_ = true;
 };
 
 }  // namespace zav

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/Preferences.h"
 #include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/ui/PointerEvents.h"
@@ -154,6 +155,23 @@ void MobileSwitch::AtivarAnalogico() {
     if (analogico) analogico->setActive(true);
 }
 
+void TouchOnly::onStarted() {
+    wasActive_.assign(objects.size(), 1);
+    apply();
+}
+
+void TouchOnly::apply() {
+    const bool show = world().input().touchScreen() || Preferences::getInt("ControlesNaTela", 0) == 1;
+    if (show == shown_) return;
+    shown_ = show;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        SceneObject* o = objects[i].get();
+        if (!o) continue;
+        if (!show) wasActive_[i] = o->activeSelf();
+        o->setActive(show && wasActive_[i]);
+    }
+}
+
 // --- the look camera ---------------------------------------------------------------------------
 
 void MotoPerfectMouseLook::onStarted() { targetDirection = pitchAndYaw(transform().localRotation); }
@@ -232,6 +250,8 @@ ZAV_COMPONENT(MobileController) {
     t.field("wheelie", &MobileController::wheelie);
     t.field("analogico", &MobileController::analogico);
 }
+
+ZAV_COMPONENT(TouchOnly) { t.field("objects", &TouchOnly::objects); }
 
 ZAV_COMPONENT(MobileSwitch) {
     t.field("setas", &MobileSwitch::setas);

@@ -73,6 +73,23 @@ public:
     void AtivarAnalogico();
 };
 
+// Shows the on-screen drive controls only where the player plays by touch, or when the
+// preference "ControlesNaTela" is 1; keyboard and controller drive the same inputs anyway.
+// Hidden, each object keeps the active flag it had, so the layout switch's choice between
+// the arrows and the stick comes back with them.
+class TouchOnly : public Component {
+public:
+    std::vector<Ref<SceneObject>> objects;
+
+    void onStarted() override;
+    void onUpdate() override { apply(); }
+
+private:
+    void apply();
+    bool shown_ = true;
+    std::vector<char> wasActive_;
+};
+
 class MotoPerfectMouseLook : public Component, public CameraLookState {
 public:
     Ref<UIRect> touchAreaImage;

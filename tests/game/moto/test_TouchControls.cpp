@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Preferences.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/PointerEvents.h"
@@ -146,6 +147,29 @@ TEST_F(TouchControlsTest, SwitchShowsArrowsOrStick) {
     EXPECT_FALSE(stick->object().activeSelf());
     sw.AtivarAnalogico();
     EXPECT_FALSE(B->object().activeSelf());
+    EXPECT_TRUE(stick->object().activeSelf());
+}
+
+// Without a touch screen the drive controls hide and come back as they were (the stick, not
+// the arrows, when the switch chose it); the preference shows them anyway.
+TEST_F(TouchControlsTest, DriveControlsShowOnATouchScreenOrWhenChosen) {
+    auto& sw = canvas.addComponent<MobileSwitch>();
+    sw.setas = {&F->object()};
+    sw.analogico = &stick->object();
+    sw.AtivarAnalogico();
+    auto& only = canvas.addComponent<TouchOnly>();
+    only.objects = {&F->object(), &stick->object()};
+    world.input().setTouchScreen(false);
+    frames(1);
+    EXPECT_FALSE(F->object().activeSelf());
+    EXPECT_FALSE(stick->object().activeSelf());
+    world.input().setTouchScreen(true);
+    frames(1);
+    EXPECT_FALSE(F->object().activeSelf());
+    EXPECT_TRUE(stick->object().activeSelf());
+    world.input().setTouchScreen(false);
+    Preferences::setInt("ControlesNaTela", 1);
+    frames(1);
     EXPECT_TRUE(stick->object().activeSelf());
 }
 
