@@ -16,7 +16,24 @@ namespace fs = std::filesystem;
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-unsigned char lower(char c) { return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
+
+// The letter at s[i] for ordering, and its length in bytes: ASCII in lower case, the
+// accented Latin letters (UTF-8 U+00C0 to U+00FF) as their plain letter, so that "Álbum"
+// sorts with "album"; anything else after the plain letters, byte by byte.
+int letter(std::string_view s, size_t i, size_t& length) {
+    static constexpr char kPlain[] = "aaaaaaaceeeeiiiidnooooo_ouuuuy_saaaaaaaceeeeiiiidnooooo_ouuuuy_y";
+    const auto c = static_cast<unsigned char>(s[i]);
+    length = 1;
+    if (c >= 'A' && c <= 'Z') return c - 'A' + 'a';
+    if (c == 0xC3 && i + 1 < s.size()) {
+        const auto d = static_cast<unsigned char>(s[i + 1]);
+        if (d >= 0x80 && d <= 0xBF && kPlain[d - 0x80] != '_') {
+            length = 2;
+            return kPlain[d - 0x80];
+        }
+    }
+    return c < 0x80 ? c : 0x100 + c;
+}
 
 int naturalCompare(std::string_view a, std::string_view b) {
     size_t i = 0, j = 0;
@@ -34,10 +51,11 @@ int naturalCompare(std::string_view a, std::string_view b) {
             j = ej;
             continue;
         }
-        unsigned char ca = lower(a[i]), cb = lower(b[j]);
+        size_t la = 0, lb = 0;
+        const int ca = letter(a, i, la), cb = letter(b, j, lb);
         if (ca != cb) return ca < cb ? -1 : 1;
-        ++i;
-        ++j;
+        i += la;
+        j += lb;
     }
     if (i < a.size()) return 1;
     if (j < b.size()) return -1;
@@ -318,6 +336,7 @@ void PickerWindow::draw(int width, int height) {
     ImVec2 size(std::min(w * 0.94f, std::max(w * 0.6f, textSize * 30)), h * 0.84f);
     ImGui::SetNextWindowPos(ImVec2(w * 0.5f, h * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSize(size, ImGuiCond_Always);
+    ImGui::SetNextWindowBgAlpha(1.0f);
     const char* title = list_.multiple ? "Choose files###picker" : "Choose a file###picker";
     ImGui::Begin(title, nullptr, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
     ImGui::SetWindowFontScale(textSize / ImGui::GetFont()->FontSize);

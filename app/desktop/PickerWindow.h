@@ -19,8 +19,9 @@
 
 namespace zav::desktop {
 
-// Natural order for names: case is ignored (ASCII), runs of digits compare by their value
-// ("faixa 2" before "faixa 10"); names equal that way fall back to their bytes.
+// Natural order for names: case and the accents of Latin letters are ignored, runs of
+// digits compare by their value ("faixa 2" before "faixa 10"); names equal that way fall
+// back to their bytes.
 bool naturalLess(std::string_view a, std::string_view b);
 
 // Where the picker first opens: the music folder named in the user's folder settings

@@ -96,6 +96,8 @@ TEST(FileList, NaturalOrder) {
         {"a", "B", true},               {"B", "a", false},             {"Faixa 2", "faixa 2", true}, {"faixa 2", "Faixa 2", false},
         {"track 007", "track 7", true}, {"track 7", "track 007", false}, {"abc", "abcd", true},  {"abc", "abc", false},
         {"t99999999999999999999999", "t100000000000000000000000", true},
+        {"Álbum", "Rock", true},        {"Rock", "Álbum", false},      {"ção", "cap", true},      {"ação", "acao", false},
+        {"acao", "ação", true},         {"café", "cafeteira", true},   {"x\xff", "xz", false},
     };
     for (const Case& c : cases) EXPECT_EQ(desktop::naturalLess(c.a, c.b), c.less) << c.a << " < " << c.b;
 }
