@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs to build, test and play.
-# Safe to run again: it only asks apt-get for what is missing.
+# Safe to run again: it only asks apt-get for what is missing. The package manager's own output
+# goes to a log file (named on the one line printed); on failure the log's last lines are shown.
+# ZAV_VERBOSE=1 shows the package manager's output as it runs.
 set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   nlohmann-json3-dev libssl-dev libcli11-dev libbullet-dev
@@ -16,10 +19,28 @@ missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if ((${#missing[@]})); then
-  echo "installing: ${missing[*]}"
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+((${#missing[@]})) || exit 0
+
+LOG_DIR="$ROOT/build/logs"
+mkdir -p "$LOG_DIR"
+LOG="$LOG_DIR/deps-install.log"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "zav: installing ${#missing[@]} Debian packages needed to build and play (${missing[*]}); log: $LOG"
+install() {
+  $SUDO apt-get update &&
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y "${missing[@]}"
+}
+if [ "${ZAV_VERBOSE:-0}" = 1 ]; then
+  rc=0
+  install 2>&1 | tee "$LOG" || rc=$?
+else
+  rc=0
+  install >"$LOG" 2>&1 || rc=$?
 fi
+if [ "$rc" -ne 0 ]; then
+  echo "zav: installing the packages failed (exit $rc). The log's last lines ($LOG):" >&2
+  tail -n 20 "$LOG" | sed 's/^/  | /' >&2
+  exit "$rc"
+fi
+echo "zav: packages installed"

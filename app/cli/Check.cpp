@@ -13,6 +13,8 @@
 #include "engine/scene/Project.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "game/characters/Clothing.h"
+#include "game/characters/Face.h"
 
 namespace zav::cli {
 
@@ -47,6 +49,30 @@ ComponentCheck contentFileCheck(fs::path contentFolder) {
         if (auto* s = dynamic_cast<const AudioSource*>(&c)) file(s->clip.file, "clip", "clip/file", content::Kind::File);
         if (auto* i = dynamic_cast<const Image*>(&c)) file(i->sprite, "sprite", "sprite", content::Kind::Picture);
         if (auto* b = dynamic_cast<const Button*>(&c)) file(b->image, "sprite", "image", content::Kind::Picture);
+        // The characters' clothing textures and eye sprites are pictures named in fields.
+        auto pictures = [&](const std::vector<std::string>& names, std::string_view what, const std::string& at) {
+            for (size_t i = 0; i < names.size(); ++i) file(names[i], what, at + "/" + std::to_string(i), content::Kind::Picture);
+        };
+        if (auto* cc = dynamic_cast<const CharacterClothing*>(&c)) {
+            for (size_t i = 0; i < cc->characterMaterialsAndTextures.size(); ++i) {
+                const std::string at = "characterMaterialsAndTextures/" + std::to_string(i);
+                pictures(cc->characterMaterialsAndTextures[i].parentTextures, "texture", at + "/parentTextures");
+                pictures(cc->characterMaterialsAndTextures[i].childTextures, "texture", at + "/childTextures");
+            }
+            for (size_t i = 0; i < cc->skinMaterials.size(); ++i) {
+                const std::string at = "skinMaterials/" + std::to_string(i);
+                file(cc->skinMaterials[i].texture1, "texture", at + "/texture1", content::Kind::Picture);
+                file(cc->skinMaterials[i].texture2, "texture", at + "/texture2", content::Kind::Picture);
+            }
+        }
+        if (auto* ct = dynamic_cast<const ChangeTexture*>(&c)) {
+            pictures(ct->textures, "texture", "textures");
+            file(ct->originalTexture, "texture", "originalTexture", content::Kind::Picture);
+        }
+        if (auto* te = dynamic_cast<const ToggleEyes*>(&c)) {
+            file(te->eyesOnSprite, "sprite", "eyesOnSprite", content::Kind::Picture);
+            file(te->eyesOffSprite, "sprite", "eyesOffSprite", content::Kind::Picture);
+        }
         if (auto* r = dynamic_cast<const MeshRenderer*>(&c)) {
             if (r->mesh == "heightfield") {
                 const SceneObject* source = r->meshSource ? r->meshSource.get() : &r->object();

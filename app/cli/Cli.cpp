@@ -73,6 +73,8 @@ void listTypes() {
         }
         for (const OperationInfo& o : t->ops) writeLine("  " + o.name + "(" + o.argType + ")");
     }
+    writeLine("Records whose short name two owners share are listed under their owner's name, OWNER.NAME");
+    writeLine("  (AtivarAI.CharacterData of the crowd, MotoSelection.CharacterData of the rider chooser)");
     writeLine("SceneObject (the object itself, for bindings and call)");
     writeLine("  setActive(bool)");
     writeLine("  destroy()");

@@ -13,6 +13,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/scene/Project.h"
+#include "platform/sky/Sky.h"
 
 namespace zav::desktop {
 
@@ -147,6 +148,16 @@ void SceneRenderer::draw(const World& world, int width, int height) {
         glClearColor(0.08f, 0.08f, 0.09f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
+    }
+    // The sky's colours follow the hour and the weather where the scene has a sky.
+    static const Color defaultTop = skyTop, defaultHorizon = skyHorizon;
+    const SkyManager* sky = SkyManager::instance();
+    if (sky && &sky->world() == &world && sky->sky) {
+        skyTop = sky->skyTopColor();
+        skyHorizon = sky->clearColor();
+    } else {
+        skyTop = defaultTop;
+        skyHorizon = defaultHorizon;
     }
     float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
     View view{*camera, camera->projectionMatrix(aspect) * camera->viewMatrix(), camera->transform().position(),
@@ -292,7 +303,8 @@ void SceneRenderer::litPass(bool seeThrough) {
         glUniform4f(litU.color, c.r, c.g, c.b, c.a);
         glUniform1i(litU.useTexture, tex ? 1 : 0);
         glBindTexture(GL_TEXTURE_2D, tex);
-        glUniform2f(litU.texOffset, m.mainTextureOffset.x, m.mainTextureOffset.y);
+        // "_OffsetX" slides a texture sideways (the characters' eyes glance with it).
+        glUniform2f(litU.texOffset, m.mainTextureOffset.x + m.getFloat("_OffsetX"), m.mainTextureOffset.y);
         glUniform2f(litU.texScale, m.mainTextureScale.x, m.mainTextureScale.y);
         Vec3 e = m.emission ? rgb(m.emissionColor) : Vec3{};
         glUniform3f(litU.emission, e.x, e.y, e.z);

@@ -22,12 +22,18 @@ void AnimationController::rebuild() const {
     built_ = graph.get();
     layers_.clear();
     values_.clear();
+    targets_.clear();
+    pose_.clear();
+    layerPose_.clear();
     if (!built_) return;
     layers_.resize(built_->layers.size());
     for (size_t l = 0; l < layers_.size(); ++l) {
         layers_[l].current.state = built_->layers[l].defaultIndex;
         layers_[l].weight = l == 0 ? 1.0f : built_->layers[l].weight;
     }
+    targets_.assign(built_->targets.size(), Ref<Transform>());
+    pose_.assign(built_->targets.size(), PoseSum{});
+    layerPose_.assign(built_->targets.size(), PoseSum{});
     values_.resize(built_->parameters.size());
     for (size_t p = 0; p < values_.size(); ++p) {
         auto& def = built_->parameters[p];
@@ -103,7 +109,87 @@ AnimationStateInfo AnimationController::infoOf(size_t layer, const Slot& slot) c
 
 // --- the frame ----------------------------------------------------------------------------
 
-void AnimationController::onUpdate() { advance(world().time().frameDelta); }
+void AnimationController::onUpdate() {
+    advance(world().time().frameDelta);
+    applyPose();
+}
+
+// --- the pose of clips that move things ------------------------------------------------------
+
+void AnimationController::addCurves(int clipIndex, float seconds, float weight) {
+    if (clipIndex < 0 || !(weight > 0)) return;
+    for (const AnimationCurves& cv : built_->clips[static_cast<size_t>(clipIndex)].curves) {
+        PoseSum& sum = layerPose_[static_cast<size_t>(cv.target)];
+        if (!cv.position.empty()) {
+            sum.position += cv.samplePosition(seconds) * weight;
+            sum.positionWeight += weight;
+        }
+        if (!cv.rotation.empty()) {
+            Quat q = cv.sampleRotation(seconds);
+            // Sum along the shorter way, so that opposite signs of one rotation do not cancel.
+            if (sum.rotationWeight > 0 && dot(sum.rotation, q) < 0) q = {-q.x, -q.y, -q.z, -q.w};
+            sum.rotation = {sum.rotation.x + q.x * weight, sum.rotation.y + q.y * weight, sum.rotation.z + q.z * weight,
+                            sum.rotation.w + q.w * weight};
+            sum.rotationWeight += weight;
+        }
+    }
+}
+
+void AnimationController::addClip(size_t layer, const Slot& slot, float weight) {
+    if (slot.state < 0 || !(weight > 0)) return;
+    const AnimationState& s = stateOf(layer, slot.state);
+    // Where the state is within its clip, 0..1: wrapped when it loops, held at the end otherwise.
+    float u = s.loop ? slot.time - std::floor(slot.time) : clamp01(slot.time);
+    if (s.motions.empty()) {
+        addCurves(s.clipIndex, u * s.length, weight);
+        return;
+    }
+    size_t a, b;
+    float wb;
+    blendAt(s, values_[static_cast<size_t>(s.blendParameterIndex)].f, a, b, wb);
+    addCurves(s.motions[a].clipIndex, u * s.motions[a].length, weight * (1.0f - wb));
+    if (b != a) addCurves(s.motions[b].clipIndex, u * s.motions[b].length, weight * wb);
+}
+
+void AnimationController::applyPose() {
+    if (!ready() || targets_.empty()) return;
+    for (auto& p : pose_) p = PoseSum{};
+    for (size_t l = 0; l < layers_.size(); ++l) {
+        for (auto& p : layerPose_) p = PoseSum{};
+        const LayerRun& run = layers_[l];
+        float fade = run.next.state >= 0 ? clamp01(run.fadeElapsed / run.fadeDuration) : 0.0f;
+        addClip(l, run.current, 1.0f - fade);
+        addClip(l, run.next, fade);
+        float lw = l == 0 ? 1.0f : clamp01(run.weight);
+        for (size_t t = 0; t < pose_.size(); ++t) {
+            PoseSum& out = pose_[t];
+            const PoseSum& in = layerPose_[t];
+            if (in.positionWeight > 0) {
+                Vec3 p = in.position / in.positionWeight;
+                out.position = out.positionWeight > 0 ? out.position + (p - out.position) * lw : p;
+                out.positionWeight = 1;
+            }
+            if (in.rotationWeight > 0) {
+                Quat q = in.rotation.normalized();
+                out.rotation = out.rotationWeight > 0 ? slerp(out.rotation, q, lw) : q;
+                out.rotationWeight = 1;
+            }
+        }
+    }
+    for (size_t t = 0; t < pose_.size(); ++t) {
+        const PoseSum& p = pose_[t];
+        if (p.positionWeight <= 0 && p.rotationWeight <= 0) continue;
+        Transform* tr = targets_[t].get();
+        if (!tr) {
+            const std::string& path = built_->targets[t];
+            tr = path.empty() ? &object().transform() : object().transform().find(path);
+            if (!tr) continue;
+            targets_[t] = tr;
+        }
+        if (p.positionWeight > 0) tr->localPosition = p.position;
+        if (p.rotationWeight > 0) tr->localRotation = p.rotation;
+    }
+}
 
 void AnimationController::advanceSlot(size_t layer, Slot& slot, float seconds) {
     const AnimationState& s = stateOf(layer, slot.state);

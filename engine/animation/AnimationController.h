@@ -12,6 +12,11 @@
 // on rising (a looping state's whole part counts the loops played; a state that
 // does not loop holds its last pose past 1).
 //
+// Clips that move things (see AnimationGraph.h): after advancing, each frame the
+// controller writes the local position and rotation of every object its playing
+// clips move, found by path below its own object (looked up again while missing).
+// Layers after the first blend over the ones before by their weight.
+//
 // Names or hashes: every state and parameter can be named either way;
 // nameToHash gives the hash (see animationHash). Asking for a state that the
 // graph does not have logs an error and changes nothing; setting a parameter
@@ -25,6 +30,8 @@
 
 #include "engine/animation/AnimationGraph.h"
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Transform.h"
 
 namespace zav {
 
@@ -100,6 +107,8 @@ public:
 
     // Advances every layer by `seconds` of game time (the frame loop passes the frame delta).
     void advance(float seconds);
+    // Writes the pose of the clips in play to the objects they move.
+    void applyPose();
     void onUpdate() override;
 
 private:
@@ -137,6 +146,13 @@ private:
     Value* parameter(int32_t hash, AnimationParameterType type, std::string_view name);
     const Value* parameterValue(int32_t hash) const;
     void warnOnce(int32_t key, const std::string& text);
+    struct PoseSum {
+        Vec3 position;
+        Quat rotation{0, 0, 0, 0};
+        float positionWeight = 0, rotationWeight = 0;
+    };
+    void addClip(size_t layer, const Slot& slot, float weight);
+    void addCurves(int clipIndex, float seconds, float weight);
     std::string who() const;
 
     // Run-time state, rebuilt when `graph` is replaced.
@@ -144,6 +160,8 @@ private:
     mutable AnimationGraphRef keep_;
     mutable std::vector<LayerRun> layers_;
     mutable std::vector<Value> values_;
+    mutable std::vector<Ref<Transform>> targets_;  // one per path of the graph's targets
+    mutable std::vector<PoseSum> pose_, layerPose_;
     std::vector<int32_t> warned_;
     mutable bool warnedNoGraph_ = false;
 };

@@ -1,5 +1,6 @@
 #include "engine/animation/AnimationGraph.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <map>
@@ -57,7 +58,43 @@ void checkIntThreshold(const AnimationCondition& c, const std::string& path) {
         throw FieldError("the threshold of int parameter \"" + c.parameter + "\" must be a whole number", path);
 }
 
+void compileKeys(const std::vector<AnimationKey>& keys, const std::string& path) {
+    for (size_t k = 0; k < keys.size(); ++k) {
+        const auto& key = keys[k];
+        std::string kp = path + "/" + std::to_string(k);
+        if (!std::isfinite(key.time)) throw FieldError("a key's time must be a number", kp + "/time");
+        if (k > 0 && !(key.time > keys[k - 1].time)) throw FieldError("key times must rise from one key to the next", kp + "/time");
+        if (!std::isfinite(key.value.x) || !std::isfinite(key.value.y) || !std::isfinite(key.value.z))
+            throw FieldError("a key's value must be three numbers", kp + "/value");
+    }
+}
+
+// The keys around time t: the index of the later one and the weight of it (0 before the first key).
+size_t keyAt(const std::vector<AnimationKey>& keys, float t, float& w) {
+    w = 0;
+    if (t <= keys.front().time) return 0;
+    if (t >= keys.back().time) return keys.size() - 1;
+    size_t b = 1;
+    while (keys[b].time < t) ++b;
+    w = (t - keys[b - 1].time) / (keys[b].time - keys[b - 1].time);
+    return b;
+}
+
 }  // namespace
+
+Vec3 AnimationCurves::samplePosition(float t) const {
+    float w;
+    size_t b = keyAt(position, t, w);
+    if (w <= 0) return position[b].value;
+    return position[b - 1].value + (position[b].value - position[b - 1].value) * w;
+}
+
+Quat AnimationCurves::sampleRotation(float t) const {
+    float w;
+    size_t b = keyAt(rotation, t, w);
+    if (w <= 0) return rotationQuats[b];
+    return slerp(rotationQuats[b - 1], rotationQuats[b], w);
+}
 
 void AnimationGraph::compile() {
     for (size_t p = 0; p < parameters.size(); ++p) {
@@ -68,6 +105,32 @@ void AnimationGraph::compile() {
             if (parameters[q].hash == param.hash)
                 throw FieldError("parameter \"" + param.name + "\" is declared twice", at({"parameters", std::to_string(p)}));
     }
+    targets.clear();
+    for (size_t c = 0; c < clips.size(); ++c) {
+        auto& clip = clips[c];
+        std::string cp = at({"clips", std::to_string(c)});
+        if (clip.name.empty()) throw FieldError("a clip needs a name", cp + "/name");
+        for (size_t q = 0; q < c; ++q)
+            if (clips[q].name == clip.name) throw FieldError("clip \"" + clip.name + "\" is declared twice", cp);
+        for (size_t k = 0; k < clip.curves.size(); ++k) {
+            auto& cv = clip.curves[k];
+            std::string kp = cp + at({"curves", std::to_string(k)});
+            if (cv.position.empty() && cv.rotation.empty())
+                throw FieldError("a clip's curves need position or rotation keys", kp);
+            compileKeys(cv.position, kp + "/position");
+            compileKeys(cv.rotation, kp + "/rotation");
+            cv.rotationQuats.clear();
+            for (auto& key : cv.rotation) cv.rotationQuats.push_back(Quat::euler(key.value));
+            auto it = std::find(targets.begin(), targets.end(), cv.path);
+            cv.target = static_cast<int>(it - targets.begin());
+            if (it == targets.end()) targets.push_back(cv.path);
+        }
+    }
+    auto clipIndex = [&](const std::string& name) {
+        for (size_t c = 0; c < clips.size(); ++c)
+            if (clips[c].name == name) return static_cast<int>(c);
+        return -1;
+    };
     if (layers.empty()) throw FieldError("an animation graph needs at least one layer", "/layers");
     for (size_t l = 0; l < layers.size(); ++l) {
         auto& layer = layers[l];
@@ -85,6 +148,7 @@ void AnimationGraph::compile() {
             if (st.motions.empty()) {
                 if (!(st.length > 0)) throw FieldError("a state's length must be above 0 seconds", sp + "/length");
                 if (st.clip.empty()) st.clip = st.name;
+                st.clipIndex = clipIndex(st.clip);
                 continue;
             }
             st.blendParameterIndex = findParameter(animationHash(st.blendParameter));
@@ -96,6 +160,7 @@ void AnimationGraph::compile() {
                 auto& mo = st.motions[m];
                 std::string mp = sp + at({"motions", std::to_string(m)});
                 if (!(mo.length > 0)) throw FieldError("a motion's length must be above 0 seconds", mp + "/length");
+                mo.clipIndex = clipIndex(mo.clip);
                 if (m > 0 && !(mo.threshold > st.motions[m - 1].threshold))
                     throw FieldError("motion thresholds must rise from one motion to the next", mp + "/threshold");
             }
@@ -246,6 +311,22 @@ ZAV_RECORD(AnimationMotion) {
     t.field("length", &AnimationMotion::length);
 }
 
+ZAV_RECORD(AnimationKey) {
+    t.field("time", &AnimationKey::time);
+    t.field("value", &AnimationKey::value);
+}
+
+ZAV_RECORD(AnimationCurves) {
+    t.field("path", &AnimationCurves::path);
+    t.field("position", &AnimationCurves::position);
+    t.field("rotation", &AnimationCurves::rotation);
+}
+
+ZAV_RECORD(AnimationClip) {
+    t.field("name", &AnimationClip::name);
+    t.field("curves", &AnimationClip::curves);
+}
+
 ZAV_RECORD(AnimationState) {
     t.field("name", &AnimationState::name);
     t.field("clip", &AnimationState::clip);
@@ -279,6 +360,7 @@ ZAV_RECORD(AnimationGraph) {
     t.field("name", &AnimationGraph::name);
     t.field("parameters", &AnimationGraph::parameters);
     t.field("layers", &AnimationGraph::layers);
+    t.field("clips", &AnimationGraph::clips);
 }
 
 }  // namespace zav

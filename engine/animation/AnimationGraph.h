@@ -34,6 +34,19 @@
 // state has played that far; in a looping state, each time it passes that point of
 // a loop); `duration`, the cross-fade in seconds; `offset`, the normalised time the
 // new state starts at; `canTransitionToSelf` (any-state transitions only).
+//
+// Clips that move things: the graph's `clips` give keyed curves to the clips its states
+// and motions name. A clip is `name` and `curves`, one entry per moved object: `path`, the
+// object's path below the controller's object ("" for the object itself, "Door/Leaf" for a
+// grandchild), `position`, keys of its local position, and `rotation`, keys of its local
+// rotation in Euler degrees; each key is `{"time": SECONDS, "value": [x, y, z]}`, times
+// rising. A clip plays over its state's length (or its motion's): the state's normalised
+// time times that length is the time the curves are read at (a looping state wraps, one
+// that does not loop holds its last key). Between keys positions move linearly and
+// rotations along the shorter arc; before the first key and after the last, the nearest
+// key holds. Each frame the controller writes the sampled pose of the clips in play,
+// blended by their weights and the cross-fade; an object that no playing clip moves keeps
+// what it has. A clip name with no entry in `clips` moves nothing.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -42,6 +55,7 @@
 #include <vector>
 
 #include "engine/core/Codec.h"
+#include "engine/math/Quat.h"
 #include "engine/render/EnumText.h"
 
 namespace zav {
@@ -82,6 +96,31 @@ struct AnimationMotion {
     std::string clip;
     float threshold = 0;
     float length = 1;
+    int clipIndex = -1;  // into AnimationGraph::clips; -1: a clip that moves nothing
+};
+
+// A key of a clip's curve: seconds from the clip's start, and a local position, or a local
+// rotation in Euler degrees.
+struct AnimationKey {
+    float time = 0;
+    Vec3 value;
+};
+
+// The curves of one object moved by a clip.
+struct AnimationCurves {
+    std::string path;  // below the controller's object; "" for the object itself
+    std::vector<AnimationKey> position;
+    std::vector<AnimationKey> rotation;
+    std::vector<Quat> rotationQuats;  // filled by compile()
+    int target = -1;                  // index into AnimationGraph::targets, filled by compile()
+
+    Vec3 samplePosition(float t) const;
+    Quat sampleRotation(float t) const;
+};
+
+struct AnimationClip {
+    std::string name;
+    std::vector<AnimationCurves> curves;
 };
 
 struct AnimationState {
@@ -95,6 +134,7 @@ struct AnimationState {
     int32_t hash = 0;            // filled by compile()
     int32_t fullPathHash = 0;    // hash of "<layer name>.<state name>"
     int blendParameterIndex = -1;
+    int clipIndex = -1;          // into AnimationGraph::clips; -1: a clip that moves nothing
 };
 
 struct AnimationTransition {
@@ -127,6 +167,9 @@ struct AnimationGraph {
     std::string name;
     std::vector<AnimationParameter> parameters;
     std::vector<AnimationLayer> layers;
+    std::vector<AnimationClip> clips;
+    // Every distinct path the clips move, filled by compile().
+    std::vector<std::string> targets;
 
     // Checks the names (every transition's states, every condition's parameter and mode,
     // lengths above zero, ...) and fills the hashes and indices. Throws FieldError with the

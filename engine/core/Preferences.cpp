@@ -29,6 +29,7 @@ nlohmann::json& values() {
     s.loaded = true;
     s.values = nlohmann::json::object();
     auto path = storePath();
+    files::removeLeftoverTemporaries(path);  // of a write killed half-way
     if (!files::exists(path)) return s.values;
     try {
         auto parsed = nlohmann::json::parse(files::readText(path));
@@ -94,6 +95,7 @@ void Preferences::deleteAll() { changing() = nlohmann::json::object(); }
 
 void Preferences::save() {
     Application::ensureDataFolder();
+    files::removeLeftoverTemporaries(storePath());
     files::writeFileAtomically(storePath(), values().dump(2) + "\n");
     store().changed = false;
 }

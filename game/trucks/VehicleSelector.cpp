@@ -6,6 +6,8 @@
 #include "engine/core/World.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/Scenes.h"
+#include "game/ads/BotaoLink.h"
+#include "game/ads/Rewarded.h"
 #include "platform/vehicles/VehicleCamera.h"
 #include "platform/vehicles/VehicleController.h"
 #include "platform/vehicles/VehicleScene.h"
@@ -13,24 +15,6 @@
 namespace zav {
 
 namespace {
-struct NoPaths : LoadContext {
-    SceneObject* resolve(std::string_view) override { return nullptr; }
-};
-
-// Clears a flag of a component known by its registered type name (the advert buttons
-// live in another part of the game, which this one does not include).
-void clearFlag(const Ref<SceneObject>& holder, std::string_view type, std::string_view flag) {
-    if (!holder) return;
-    Component* c = holder->getComponent(type);
-    if (!c) return;
-    for (const TypeInfo* info = c->typeInfo(); info; info = info->base)
-        if (const FieldInfo* f = info->field(flag); f && f->load) {
-            NoPaths ctx;
-            f->load(c, Json(false), ctx);
-            return;
-        }
-}
-
 void setPose(VehicleController& v, const Transform& at) { v.transform().setPositionAndRotation(at.position(), at.rotation()); }
 }  // namespace
 
@@ -72,8 +56,8 @@ void VehicleSelector::SpawnVehicle() {
 
 void VehicleSelector::afterStep() {
     if (!rewardedScript) return;
-    clearFlag(rewardedScript, "Rewarded", "adButtonActive");
-    clearFlag(botaoScript, "BotaoLink", "canalButtonActive");
+    rewardedScript->adButtonActive = false;
+    if (botaoScript) botaoScript->canalButtonActive = false;
 }
 
 void VehicleSelector::NextVehicle() {

@@ -17,6 +17,8 @@ namespace zav {
 
 class VehicleController;
 class VehicleCamera;
+class Rewarded;
+class BotaoLink;
 
 class VehicleSelector : public Component {
 public:
@@ -28,10 +30,10 @@ public:
     int selectedIndex = 0;
     Ref<VehicleCamera> VelozCamera;
     std::string nextScene;
-    // The vehicle rewarded-advert component and the channel link button: objects carrying
-    // a "Rewarded" and a "BotaoLink" component whose flags are cleared after each step.
-    Ref<SceneObject> rewardedScript;
-    Ref<SceneObject> botaoScript;
+    // The vehicle rewarded-advert component and the channel link button, whose shown-flags
+    // are cleared after each step.
+    Ref<Rewarded> rewardedScript;
+    Ref<BotaoLink> botaoScript;
 
     void onStarted() override;
 

@@ -1,5 +1,6 @@
 // The save file: the strict record reader on its own, and the whole file as the game
 // reads it (Base64, cipher, UTF-8, record) from a data folder.
+#include <filesystem>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -35,6 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const SaveDataFormatError&) {
     }
 
+    // A load keeps each unreadable file it meets beside it: start every input from an empty
+    // folder, or the copies pile up and every load scans them all.
+    for (const auto& entry : std::filesystem::directory_iterator(fuzz::scratchFolder()))
+        std::filesystem::remove(entry.path());
     fuzz::writeFile(SaveSystem::caminhoArquivo(), text);
     try {
         SaveSystem::CarregarJogo();

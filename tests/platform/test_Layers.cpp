@@ -35,7 +35,7 @@ const std::set<std::string>& standardHeaders() {
 
 // The operating system's own interface: what the engine and platform wrap for the game.
 bool isPosix(const std::string& h) {
-    static const std::set<std::string> names = {"fcntl.h", "unistd.h", "poll.h", "dirent.h", "errno.h", "signal.h", "pthread.h"};
+    static const std::set<std::string> names = {"fcntl.h", "unistd.h", "poll.h", "dirent.h", "errno.h", "signal.h", "pthread.h", "spawn.h"};
     return names.count(h) || startsWith(h, "sys/");
 }
 

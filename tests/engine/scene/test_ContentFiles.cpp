@@ -7,6 +7,7 @@
 #include "engine/scene/ContentFiles.h"
 #include "engine/scene/Project.h"
 #include "support/TempFolder.h"
+#include "support/ProjectSettings.h"
 
 using namespace zav;
 using Json = nlohmann::json;
@@ -62,13 +63,7 @@ TEST(ContentFiles, EveryKindOfNameFollowsTheOneRule) {
     test::TempFolder folder;
     // A project's scene file.
     Json p = {{"scenes", {{{"name", "x"}, {"file", "../../../../etc/passwd"}}}},
-              {"settings",
-               {{"saveKey", "abcdefghijklmnopqrstuvwxyz012345"},
-                {"saveIv", "0123456789012345"},
-                {"bannerAdUnitId", "b"},
-                {"interstitialAdUnitId", "i"},
-                {"rewardedAdUnitId", "r"},
-                {"channelUrl", "https://example.com"}}}};
+              {"settings", test::projectSettings()}};
     try {
         Project::fromJson(p, folder.path(), "project.json");
         ADD_FAILURE() << "accepted";

@@ -8,6 +8,7 @@
 #include "engine/scene/Project.h"
 #include "engine/scene/SceneLoader.h"
 #include "support/TestWorld.h"
+#include "support/ProjectSettings.h"
 
 using namespace zav;
 using Json = nlohmann::json;
@@ -94,13 +95,7 @@ Project testProject() {
     Json p = {{"scenes", Json::array()},
               {"layers", {"Default", "UI", "", "Mask"}},
               {"tags", {"Player", "Car"}},
-              {"settings",
-               {{"saveKey", "abcdefghijklmnopqrstuvwxyz012345"},
-                {"saveIv", "0123456789012345"},
-                {"bannerAdUnitId", "b"},
-                {"interstitialAdUnitId", "i"},
-                {"rewardedAdUnitId", "r"},
-                {"channelUrl", "https://example.com"}}}};
+              {"settings", test::projectSettings()}};
     return Project::fromJson(p, "/tmp", "project.json");
 }
 

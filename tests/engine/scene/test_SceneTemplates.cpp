@@ -7,6 +7,7 @@
 #include "engine/scene/Project.h"
 #include "engine/scene/SceneLoader.h"
 #include "support/TestWorld.h"
+#include "support/ProjectSettings.h"
 
 using namespace zav;
 using Json = nlohmann::json;
@@ -41,13 +42,7 @@ protected:
         std::filesystem::create_directories(data / "prefabs");
         Json p = {{"scenes", Json::array()},
                   {"layers", {"Default", "UI"}},
-                  {"settings",
-                   {{"saveKey", "abcdefghijklmnopqrstuvwxyz012345"},
-                    {"saveIv", "0123456789012345"},
-                    {"bannerAdUnitId", "b"},
-                    {"interstitialAdUnitId", "i"},
-                    {"rewardedAdUnitId", "r"},
-                    {"channelUrl", "https://example.com"}}}};
+                  {"settings", test::projectSettings()}};
         project = Project::fromJson(p, data.path(), "project.json");
         // One object whose probe points into its own copy and out to the scene.
         write("prefabs/bike.json", R"({"name": "Bike", "position": [0, 0, 5], "children": [

@@ -5,6 +5,7 @@
 #include "engine/core/Registry.h"
 #include "engine/scene/Scenes.h"
 #include "support/TestWorld.h"
+#include "support/ProjectSettings.h"
 
 using namespace zav;
 using Json = nlohmann::json;
@@ -38,13 +39,7 @@ protected:
                    {{{"name", "one"}, {"file", "scenes/one.json"}},
                     {{"name", "two"}, {"file", "scenes/two.json"}},
                     {{"name", "broken"}, {"file", "scenes/broken.json"}}}},
-                  {"settings",
-                   {{"saveKey", "abcdefghijklmnopqrstuvwxyz012345"},
-                    {"saveIv", "0123456789012345"},
-                    {"bannerAdUnitId", "b"},
-                    {"interstitialAdUnitId", "i"},
-                    {"rewardedAdUnitId", "r"},
-                    {"channelUrl", "https://example.com"}}}};
+                  {"settings", test::projectSettings()}};
         write("project.json", p.dump());
         scenes = &Scenes::install(world, Project::load(data.path() / "project.json"));
     }

@@ -126,8 +126,7 @@ TEST_F(InterruptedSaves, TheNextSaveLeavesNoTemporaryFile) {
     EXPECT_EQ(namesStarting(data, ".saveData.json.tmp-"), std::vector<std::string>{});
 }
 
-// Enabled when the preferences store also removes the temporary files of a killed write.
-TEST_F(InterruptedSaves, DISABLED_TheNextPreferencesSaveLeavesNoTemporaryFile) {
+TEST_F(InterruptedSaves, TheNextPreferencesSaveLeavesNoTemporaryFile) {
     ASSERT_TRUE(killUntilLeftover(data, ".preferences.json.tmp-", roundTime()));
     Preferences::save();
     EXPECT_EQ(namesStarting(data, ".preferences.json.tmp-"), std::vector<std::string>{});

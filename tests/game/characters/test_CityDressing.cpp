@@ -1,0 +1,89 @@
+// The dressing room as the bundled city wires it, driven through the scene's own buttons.
+#include <gtest/gtest.h>
+
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/Project.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/ui/Button.h"
+#include "game/characters/CharacterSelection.h"
+#include "support/TestWorld.h"
+
+using namespace zav;
+
+namespace {
+
+class CityDressingTest : public test::TestWorld {
+protected:
+    CityDressingTest() {
+        Project project = Project::load(std::filesystem::path(ZAV_SOURCE_DIR) / "content/project.json");
+        loadScene(world, std::filesystem::path(ZAV_SOURCE_DIR) / "content/scenes/city.json", &project);
+        frames(1);
+    }
+    SceneObject& at(const std::string& path) {
+        SceneObject* o = world.findByPath(path);
+        if (!o) throw std::runtime_error("no object " + path);
+        return *o;
+    }
+    void click(const std::string& path) {
+        ASSERT_TRUE(at(path).getComponent<Button>()->click()) << path;
+        frames(1);
+    }
+    MaterialRef material(const std::string& path) { return at(path).getComponent<MeshRenderer>()->material; }
+};
+
+TEST_F(CityDressingTest, TheButtonsDressTheShownCharacter) {
+    const std::string p = "Vestiario/Personagem1";
+    EXPECT_TRUE(at(p).activeSelf());
+    EXPECT_FALSE(at("Vestiario/Personagem2").activeSelf());
+
+    click("CanvasVestiario/Roupa3");
+    EXPECT_EQ(MaterialLibrary::get("JaquetaAzul")->mainTexture, "roupa_xadrez");
+    click("CanvasVestiario/Traje2");
+    EXPECT_EQ(material(p + "/Tronco")->name, "RoupaLaranja");
+    click("CanvasVestiario/BotaoLed");
+    EXPECT_TRUE(material(p + "/Led")->emission);
+    EXPECT_TRUE(material(p + "/Led1")->emission);
+    click("CanvasVestiario/OculosNao");
+    EXPECT_FALSE(at("Selecao/Piloto1/VisualPiloto/VisualCabeca/Oculos").activeSelf());  // the walking player's
+    EXPECT_TRUE(at(p + "/Cabeca/Oculos").activeSelf());
+
+    runFor(1);  // the LED eyes have been found and hidden
+    EXPECT_FALSE(at(p + "/Cabeca/EyesLed").activeSelf());
+    click("CanvasVestiario/BotaoOlhos");
+    EXPECT_TRUE(at(p + "/Cabeca/EyesLed").activeSelf());
+
+    click("CanvasVestiario/BotaoMascara");
+    EXPECT_TRUE(at(p + "/Cabeca/Rosto").activeSelf());
+    EXPECT_FALSE(at(p + "/Cabeca/Mascara").activeSelf());
+    EXPECT_FALSE(at("CanvasVestiario/BotaoMascara").getComponent<Button>()->interactable);
+
+    SceneObject& stage = at("Vestiario/Palco");
+    click("SelecaoPersonagem/Painel/Proximo");
+    EXPECT_TRUE(at("Vestiario/Personagem2").activeSelf());
+    click("SelecaoPersonagem/Painel/Selecionar");
+    EXPECT_FALSE(at("SelecaoPersonagem/Painel").activeSelf());
+    EXPECT_EQ(stage.transform().parent(), &at("Vestiario/Personagem2").transform());
+    EXPECT_TRUE(log.contains("Textura do material pai resetada para roupa_lisa"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CityDressingTest, TheBikesMaskButtonDrivesTheChosenRidersController) {
+    click("Selecao/SelecionarPersonagem");
+    click("Selecao/SelecionarMoto");
+    runFor(1);
+    click("CanvasEntrarSair/EntrarSair");
+    frames(2);
+    SceneObject& visor = at("Moto1A/Piloto/Geometria/VisualPiloto/VisualViseira");
+    click("CanvasMoto/Controles/BotaoMascara");
+    EXPECT_FALSE(visor.activeSelf());
+    runFor(world.time().time + 2.5f);
+    click("CanvasMoto/Controles/BotaoMascara");
+    runFor(world.time().time + 2.5f);
+    EXPECT_TRUE(visor.activeSelf());
+    EXPECT_FALSE(log.contains("Objeto MascaraController ou MascaraControllerP ou o botão não foi encontrado."));
+}
+
+}  // namespace
