@@ -170,7 +170,14 @@ void InputMapper::controllerButton(SDL_GameControllerButton button, bool down, c
             break;
         case SDL_CONTROLLER_BUTTON_Y: name = "R"; break;
         case SDL_CONTROLLER_BUTTON_X: name = "D"; break;
-        case SDL_CONTROLLER_BUTTON_B: name = "Escape"; break;
+        case SDL_CONTROLLER_BUTTON_B:
+            // With a focus, B goes back to the game (the focus is let go); without one it is Escape.
+            if (down ? (focusDropB_ = focused(layout) != nullptr) : std::exchange(focusDropB_, false)) {
+                focus_ = {};
+                return;
+            }
+            name = "Escape";
+            break;
         case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: name = "LeftShift"; break;
         default: return;
     }
@@ -241,6 +248,21 @@ void InputMapper::handle(const SDL_Event& e, const UiLayout& layout, float ppp, 
                 pads_.erase(it);
             }
             return;
+        case SDL_CONTROLLERAXISMOTION: {
+            // While a button has the focus, the left stick moves it as the d-pad does: one step
+            // for each push past half way (let back near the middle before the next).
+            const int axis = e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? 0 : e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY ? 1 : -1;
+            if (axis < 0) return;
+            const float v = static_cast<float>(e.caxis.value) / 32767.0f;
+            int& step = stickStep_[axis];
+            const int was = step;
+            if (v > 0.5f) step = 1;
+            else if (v < -0.5f) step = -1;
+            else if (std::fabs(v) < 0.3f) step = 0;
+            if (focus_ && !focused(layout)) focus_ = {};
+            if (step != 0 && step != was && focus_) moveFocus(layout, axis == 0 ? step : 0, axis == 1 ? step : 0, 0);
+            return;
+        }
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
             controllerButton(static_cast<SDL_GameControllerButton>(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN, layout);
@@ -258,10 +280,12 @@ float InputMapper::padAxis(int which) const {
     float best = 0;
     for (auto& [id, pad] : pads_) {
         float v;
+        // While a button has the focus the stick moves the focus, not the game.
+        const bool stickFree = !focus_;
         if (which == 0) {
-            v = norm(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX));
+            v = stickFree ? norm(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX)) : 0.0f;
         } else {
-            float stick = -norm(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY));
+            float stick = stickFree ? -norm(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY)) : 0.0f;
             float triggers = norm(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT)) -
                              norm(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
             v = std::fabs(triggers) > std::fabs(stick) ? triggers : stick;

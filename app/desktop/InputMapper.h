@@ -97,6 +97,8 @@ private:
     bool mouseButtons_[3] = {false, false, false};
     Ref<SceneObject> focus_;
     bool focusPressA_ = false, focusPressReturn_ = false;  // the press went to the focus: so does its release
+    bool focusDropB_ = false;  // B let go of the focus: its release is no Escape either
+    int stickStep_[2] = {0, 0};  // the left stick's last flick per axis (-1, 0, 1), for moving the focus
 };
 
 // The game's name for a key, or empty for keys the game does not see.

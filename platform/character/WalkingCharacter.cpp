@@ -41,7 +41,17 @@ RigidBody* WalkingCharacter::body() const { return object().getComponent<RigidBo
 
 bool WalkingCharacter::walksFreely() const { return inputEnabled && transform().parent() == nullptr; }
 
-void WalkingCharacter::onCreated() { object().tag = "Player"; }
+std::vector<WalkingCharacter*>& WalkingCharacter::all() {
+    static std::vector<WalkingCharacter*> list;
+    return list;
+}
+
+WalkingCharacter::~WalkingCharacter() { std::erase(all(), this); }
+
+void WalkingCharacter::onCreated() {
+    object().tag = "Player";
+    if (std::find(all().begin(), all().end(), this) == all().end()) all().push_back(this);
+}
 
 void WalkingCharacter::onStarted() {
     if (RigidBody* rb = body()) rb->setFrozen(static_cast<uint8_t>(rb->frozen() | freeze::Rotation));
@@ -118,13 +128,10 @@ WalkingCharacter* CharacterFollowCamera::character() const {
     if (target) return target.get();
     if (!found_ || !found_->isActiveAndEnabled() || !found_->walksFreely()) {
         found_.reset();
-        // Searched every frame until someone walks (allocation-free); a character still
-        // on a selection stand or a ride is not followed.
-        if (SceneObject* o = world().findObjectIf([](const SceneObject& x) {
-                auto* c = x.getComponent<WalkingCharacter>();
-                return c && c->enabled() && c->walksFreely();
-            }))
-            found_ = o->getComponent<WalkingCharacter>();
+        // Searched every frame until someone walks; a character still on a selection stand
+        // or a ride is not followed.
+        if (WalkingCharacter* c = WalkingCharacter::findFirst(world(), [](const WalkingCharacter& w) { return w.walksFreely(); }))
+            found_ = c;
     }
     return found_.get();
 }
@@ -178,11 +185,8 @@ void OnFootObjects::onUpdate() { apply(); }
 void OnFootObjects::apply() {
     if (!walker_ || !walker_->isActiveAndEnabled()) {
         walker_.reset();
-        if (SceneObject* o = world().findObjectIf([](const SceneObject& x) {
-                auto* c = x.getComponent<WalkingCharacter>();
-                return c && c->enabled();
-            }))
-            walker_ = o->getComponent<WalkingCharacter>();
+        if (WalkingCharacter* c = WalkingCharacter::findFirst(world(), [](const WalkingCharacter&) { return true; }))
+            walker_ = c;
     }
     onFoot = static_cast<bool>(walker_);
     for (const Ref<SceneObject>& o : objects)

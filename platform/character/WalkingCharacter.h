@@ -47,6 +47,17 @@ public:
     RigidBody* body() const;
     // Free of any parent and allowed to read input.
     bool walksFreely() const;
+    // The first active and enabled walking character of `world`, in creation order, for which
+    // pred holds. Walks the few walking characters there are rather than the whole scene, so
+    // the cameras and panels that look for one every frame cost next to nothing.
+    template <class Pred>
+    static WalkingCharacter* findFirst(const World& world, Pred pred) {
+        for (WalkingCharacter* c : all())
+            if (&c->world() == &world && c->isActiveAndEnabled() && pred(*c)) return c;
+        return nullptr;
+    }
+
+    ~WalkingCharacter() override;
 
     void onCreated() override;
     void onStarted() override;
@@ -54,6 +65,9 @@ public:
     void onPhysicsStep() override;
 
 private:
+    // Every walking character alive, in the order they were made (scene loading and copies
+    // make objects in creation order).
+    static std::vector<WalkingCharacter*>& all();
     Vec3 viewForward() const;
     bool jumpRequested_ = false;
     Vec3 planar_;  // the horizontal velocity the controller last gave

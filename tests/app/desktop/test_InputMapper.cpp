@@ -286,6 +286,40 @@ TEST_F(InputMapperTest, TheFocusMovesBetweenClickableButtonsAndAPressesIt) {
     send(mouseButton(5, 5, true));
     send(mouseButton(5, 5, false));
     EXPECT_EQ(focusName(), "none");
+    take();
+
+    // The stick moves a focus as the d-pad does, a step a push; B lets the focus go, then is Escape.
+    auto stick = [&](SDL_GameControllerAxis axis, Sint16 value) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERAXISMOTION;
+        e.caxis.axis = static_cast<Uint8>(axis);
+        e.caxis.value = value;
+        send(e);
+    };
+    stick(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    EXPECT_EQ(focusName(), "none") << "without a focus the stick is the game's";
+    stick(SDL_CONTROLLER_AXIS_LEFTX, 0);
+    send(padButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true));
+    EXPECT_EQ(focusName(), "Left");
+    path.clear();
+    for (auto [axis, value] : std::vector<std::pair<SDL_GameControllerAxis, Sint16>>{
+             {SDL_CONTROLLER_AXIS_LEFTX, 30000}, {SDL_CONTROLLER_AXIS_LEFTX, 32000}, {SDL_CONTROLLER_AXIS_LEFTX, 0},
+             {SDL_CONTROLLER_AXIS_LEFTX, 30000}, {SDL_CONTROLLER_AXIS_LEFTX, 0}, {SDL_CONTROLLER_AXIS_LEFTY, 30000}}) {
+        stick(axis, value);
+        path.push_back(focusName());
+    }
+    // Held past half way it moves once; let back and pushed again, once more; down (y positive) is below.
+    EXPECT_EQ(path, (std::vector<std::string>{"Middle", "Middle", "Middle", "Right", "Right", "Below"}));
+    send(padButton(SDL_CONTROLLER_BUTTON_B, true));
+    send(padButton(SDL_CONTROLLER_BUTTON_B, false));
+    EXPECT_EQ(focusName(), "none");
+    EXPECT_TRUE(take().empty()) << "B letting the focus go tells the game nothing";
+    send(padButton(SDL_CONTROLLER_BUTTON_B, true));
+    send(padButton(SDL_CONTROLLER_BUTTON_B, false));
+    cmds = take();
+    ASSERT_EQ(cmds.size(), 2u);
+    EXPECT_EQ(cmds[0].kind, CommandKind::KeyDown);
+    EXPECT_EQ(cmds[0].name, "Escape");
 }
 
 }  // namespace zav::desktop

@@ -354,4 +354,29 @@ TEST_F(DesktopTest, MissingTextureSpriteAndClipAreWarnedAndStoodIn) {
     EXPECT_EQ(logo, (std::array<int, 3>{255, 0, 255}));
 }
 
+// Drawn in real windows of the shapes players use, the city's interface as the player lays it
+// out lies fully inside the window, and the wallet's gold figure is drawn in its top-left panel.
+TEST_F(DesktopTest, CityInterfaceStaysInsideEveryWindowShape) {
+    Project project = bundled();
+    struct Size { int w, h; };
+    for (Size s : {Size{800, 600}, Size{1280, 720}, Size{1920, 1080}, Size{2560, 1080}}) {
+        app.reset();  // one window at a time
+        open(s.w, s.h, &project);
+        app->loadScene(project.scenes[0].file);
+        for (int i = 0; i < 3; ++i) app->frame();
+        ASSERT_EQ(app->picture().size(), static_cast<size_t>(s.w) * static_cast<size_t>(s.h) * 4);
+        ASSERT_FALSE(app->layout().elements().empty());
+        for (const desktop::UiElement& e : app->layout().elements())
+            EXPECT_TRUE(e.left >= -0.5f && e.top >= -0.5f && e.right <= s.w + 0.5f && e.bottom <= s.h + 0.5f)
+                << e.object->name << " at " << s.w << "x" << s.h;
+        bool gold = false;
+        for (int y = 0; y < s.h / 6 && !gold; ++y)
+            for (int x = 0; x < s.w / 5 && !gold; ++x) {
+                auto c = pixel(x, y);
+                gold = c[0] > 180 && c[1] > 140 && c[2] < 110;
+            }
+        EXPECT_TRUE(gold) << "the wallet's figure at " << s.w << "x" << s.h;
+    }
+}
+
 }  // namespace zav::test

@@ -6,6 +6,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/TextLabel.h"
+#include "engine/scene/Project.h"
+#include "engine/scene/SceneLoader.h"
 #include "support/TestWorld.h"
 
 namespace zav::desktop {
@@ -108,6 +110,45 @@ TEST_F(UiLayoutTest, CanvasesDrawBySortOrder) {
     ASSERT_EQ(layout.elements().size(), 2u);
     EXPECT_EQ(layout.elements()[0].object->name, "OnSecond");
     EXPECT_EQ(layout.hit({5, 1075}).overUI, true);
+}
+
+}  // namespace zav::desktop
+
+namespace zav::desktop {
+
+// Every element of the bundled city's canvases (the riding HUD included, each canvas shown in
+// turn with everything in it) lies fully inside the window, at the window shapes players use.
+TEST(CityUiLayout, EveryHudElementStaysInsideCommonWindowShapes) {
+    Project project = Project::load(std::filesystem::path(ZAV_SOURCE_DIR) / "content/project.json");
+    World world;
+    loadScene(world, std::filesystem::path(ZAV_SOURCE_DIR) / "content/scenes/city.json", &project);
+    std::vector<SceneObject*> canvases;
+    for (const auto& o : world.objects())
+        if (o->getComponent<Canvas>()) canvases.push_back(o.get());
+    ASSERT_FALSE(canvases.empty());
+    // The panels shown only at times (the restart panel, the refusal, the other control set) too.
+    for (const auto& o : world.objects())
+        if (!o->getComponent<Canvas>() && !o->activeSelf() && o->transform().parent()) {
+            for (Transform* t = o->transform().parent(); t; t = t->parent())
+                if (t->object().getComponent<Canvas>()) {
+                    o->setActive(true);
+                    break;
+                }
+        }
+    struct Size { int w, h; };
+    for (Size s : {Size{800, 600}, Size{1280, 720}, Size{1920, 1080}, Size{2560, 1080}}) {
+        for (SceneObject* c : canvases) {
+            for (SceneObject* other : canvases) other->setActive(other == c);
+            UiLayout layout;
+            layout.build(world, s.w, s.h);
+            for (const UiElement& e : layout.elements()) {
+                const float slack = 0.5f;
+                EXPECT_TRUE(e.left >= -slack && e.top >= -slack && e.right <= s.w + slack && e.bottom <= s.h + slack)
+                    << c->name << "/" << e.object->name << " at " << s.w << "x" << s.h << ": [" << e.left << ", "
+                    << e.top << ", " << e.right << ", " << e.bottom << "]";
+            }
+        }
+    }
 }
 
 }  // namespace zav::desktop

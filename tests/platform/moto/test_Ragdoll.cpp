@@ -1,4 +1,13 @@
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
 #include <gtest/gtest.h>
+
+#include "engine/core/Application.h"
+#include "engine/physics/BallJoint.h"
+#include "engine/scene/Project.h"
+#include "engine/scene/SceneLoader.h"
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/ConfigurableJoint.h"
@@ -54,4 +63,54 @@ TEST_F(RagdollTest, ACopyFallsAsJointedBodiesCarryingTheBikesSpeed) {
     EXPECT_GT(now.z, start.z + 4.0f);  // and flying on
     EXPECT_NEAR(distance(copyChest.transform().position(), now), apart, 0.05f);  // the joint holds the parts together
     EXPECT_FALSE(hips.activeSelf());  // the template stays as it was
+}
+
+// The bundled rider's ragdoll, thrown off the city's bike at speed and spinning onto the
+// ground: its parts stay together at their joints and no part turns far past its limit.
+TEST(BundledRagdoll, ThrownOffItHoldsTogetherAsOneBodyWithinItsLimits) {
+    test::TempFolder data;
+    Application::setDataFolder(data.path());
+    LogCapture log;
+    World world;
+    Project project = Project::load(std::filesystem::path(ZAV_SOURCE_DIR) / "content/project.json");
+    loadScene(world, std::filesystem::path(ZAV_SOURCE_DIR) / "content/scenes/city.json", &project);
+    world.step(1.0f / 60);
+    SceneObject& templ = *world.findByPath("Selecao/Moto1A/Ragdoll");
+    SceneObject& copy = world.instantiate(templ);
+    copy.transform().setPositionAndRotation({0, 1.5f, 0}, Quat::euler(0, 30, 0));
+    copy.setActive(true);
+    world.step(1.0f / 60);
+    auto bodies = copy.getComponentsInChildren<RigidBody>();
+    ASSERT_EQ(bodies.size(), 5u);
+    for (RigidBody* b : bodies) {
+        b->setVelocity({0, 4, 14});
+        b->setAngularVelocity({6, 0, 3});  // tumbling
+    }
+    auto joints = copy.getComponentsInChildren<BallJoint>();
+    ASSERT_EQ(joints.size(), 4u);
+    std::vector<Quat> rest;
+    std::vector<Vec3> onParent;  // each joint's point in its parent part's axes
+    for (BallJoint* j : joints) {
+        Transform& part = j->object().transform();
+        Transform& parent = j->connectedBody->transform();
+        rest.push_back(parent.rotation().inverse() * part.rotation());
+        onParent.push_back(parent.inverseTransformPoint(part.transformPoint(j->anchor)));
+    }
+    float worstGap = 0, worstTurn = 0, worstSpread = 0;
+    for (int i = 0; i < 240; ++i) {
+        world.step(1.0f / 60);
+        for (size_t k = 0; k < joints.size(); ++k) {
+            Transform& part = joints[k]->object().transform();
+            Transform& parent = joints[k]->connectedBody->transform();
+            worstGap = std::fmax(worstGap, distance(part.transformPoint(joints[k]->anchor), parent.transformPoint(onParent[k])));
+            Quat d = part.rotation() * (parent.rotation() * rest[k]).inverse();
+            worstTurn = std::fmax(worstTurn, 2 * std::acos(std::fmin(1.0f, std::fabs(d.w))) * 57.29578f);
+            worstSpread = std::fmax(worstSpread, distance(part.position(), copy.transform().position()));
+        }
+    }
+    EXPECT_GT(copy.transform().position().z, 5.0f) << "flew on";
+    std::printf("ragdoll thrown: joint gap %.3f m, turn %.1f degrees, spread %.2f m\n", worstGap, worstTurn, worstSpread);
+    EXPECT_LT(worstGap, 0.08f) << "a joint came apart";
+    EXPECT_LT(worstSpread, 1.2f) << "a part came loose";
+    EXPECT_LT(worstTurn, copy.getComponent<Ragdoll>()->jointLimit + 30) << "a part turned far past its limit";  // unlimited: 180
 }
