@@ -11,10 +11,12 @@
 
 #include "app/desktop/AdvertsDraw.h"
 #include "app/desktop/Notices.h"
+#include "app/desktop/PickerWindow.h"
 #include "engine/core/Application.h"
 #include "engine/scene/Project.h"
 #include "engine/scene/Scenes.h"
 #include "platform/browser/Browser.h"
+#include "platform/picker/FilePicker.h"
 
 namespace zav::desktop {
 
@@ -69,6 +71,9 @@ App::App(const AppOptions& o) : physicsTimer_(std::make_unique<TimedPhysics>()) 
     world_->random().setSeed(o.seed);
     scenes_ = &Scenes::install(*world_, o.project ? *o.project : Project::minimal());
     audio_ = static_cast<SdlAudio*>(&world_->addService<AudioBackend>(std::make_unique<SdlAudio>(o.audio)));
+    auto picker = std::make_unique<PickerWindow>();
+    picker_ = picker.get();
+    picker::FilePicker::of(*world_).setView(std::move(picker));
     commands_ = std::make_unique<CommandRunner>(*world_);
     commands_->onScreenshot = [this](const std::filesystem::path& file, const std::string& where) { scriptShots_.push_back({file, where}); };
     // Step 1 of the frame: the script's lines, then what the player did in the window.
@@ -135,6 +140,7 @@ void App::pollEvents() {
                 default: break;
             }
         }
+        if (picker_->handle(e, ppp)) continue;  // the open file list takes it
         input_.handle(e, layout_, ppp, w, h);
     }
 }
@@ -253,10 +259,11 @@ void App::draw() {
     ImGui::NewFrame();
     layout_.build(*world_, w, h);
     uiDraw_->draw(layout_, [this](const SceneObject& o) { return input_.isPressed(o); });
-    if (const SceneObject* f = input_.focused(layout_))
+    if (const SceneObject* f = picker_->isOpen() ? nullptr : input_.focused(layout_))
         for (const UiElement& e : layout_.elements())
             if (e.object == f) ImGui::GetForegroundDrawList()->AddRect(ImVec2(e.left - 3, e.top - 3), ImVec2(e.right + 3, e.bottom + 3), IM_COL32(255, 214, 0, 255), 6, 0, 4);
     drawAdverts(*world_, w, h);
+    picker_->draw(w, h);
     if (overlay_) drawOverlay();
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

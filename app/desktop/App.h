@@ -44,6 +44,8 @@ struct AppOptions {
     float fixedDelta = 0.02f;
 };
 
+class PickerWindow;
+
 class App {
 public:
     static constexpr float kFrameDelta = 1.0f / 60.0f;  // the paced frame, and the first frame's delta
@@ -80,6 +82,7 @@ public:
     Scenes& scenes() { return *scenes_; }
     Window& window() { return *window_; }
     InputMapper& input() { return input_; }
+    PickerWindow& picker() { return *picker_; }
     CommandRunner& commands() { return *commands_; }
     const UiLayout& layout() const { return layout_; }
     const DrawStats& stats() const { return renderer_->stats(); }
@@ -118,6 +121,7 @@ private:
     std::unique_ptr<CommandRunner> commands_;
     UiLayout layout_;
     InputMapper input_;
+    PickerWindow* picker_ = nullptr;  // the world's file picker view (the world owns it)
     struct TimedPhysics;
     std::unique_ptr<TimedPhysics> physicsTimer_;
     bool overlay_ = false;

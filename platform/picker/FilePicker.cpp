@@ -33,15 +33,15 @@ void FilePicker::pickFiles(Component& asker, std::vector<std::string> types, boo
     auto request = std::make_shared<PickRequest>();
     request->types = std::move(types);
     request->multiple = multiple;
-    if (view_) {
+    if (!queued_.empty()) {
+        request->answer = std::move(queued_.front());
+        queued_.erase(queued_.begin());
+        if (request->answer && !multiple && request->answer->size() > 1) request->answer->resize(1);
+        request->answered = true;
+    } else if (view_) {
         view_->show(request);
     } else {
-        if (!queued_.empty()) {
-            request->answer = std::move(queued_.front());
-            queued_.erase(queued_.begin());
-            if (request->answer && !multiple && request->answer->size() > 1) request->answer->resize(1);
-        }
-        request->answered = true;  // nothing queued: cancelled
+        request->answered = true;  // nothing queued and nobody to ask: cancelled
     }
     asker.startSequence(deliver(Ref<Component>(&asker), std::move(request), std::move(onAnswer)));
 }

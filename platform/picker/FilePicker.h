@@ -4,10 +4,10 @@
 // and only while the component that asked is still there (destroying it, or deactivating
 // its object, drops the answer).
 //
-// Who answers: a view installed by the desktop player (a file list in the window), or,
-// headless and in tests, answers queued beforehand (`queueAnswer`, the script command
-// `pick PATH...` / `pick cancel`), one per request in order. A request that finds neither
-// is cancelled.
+// Who answers: an answer queued beforehand (`queueAnswer`, the script command
+// `pick PATH...` / `pick cancel`), one per request in order, so that a script plays the
+// same in a window as headless; else a view installed by the desktop player (a file list
+// in the window). A request that finds neither is cancelled.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -50,7 +50,7 @@ public:
     // Asks for files; `onAnswer` runs in a later frame with the answer, unless `asker` is gone.
     void pickFiles(Component& asker, std::vector<std::string> types, bool multiple, std::function<void(Answer)> onAnswer);
 
-    // The answer the next request receives when no view is installed.
+    // The answer the next request receives, before any view is asked.
     void queueAnswer(Answer answer) { queued_.push_back(std::move(answer)); }
     size_t queuedAnswers() const { return queued_.size(); }
     void setView(std::unique_ptr<PickerView> view) { view_ = std::move(view); }
