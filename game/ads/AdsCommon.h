@@ -37,6 +37,11 @@ private:
 
 inline bool alive(const Alive::Token& t) { return t && t->load(); }
 
+// Shows or hides an optional object: an empty reference is left alone.
+inline void setActive(const Ref<SceneObject>& o, bool on) {
+    if (o) o->setActive(on);
+}
+
 // Posts `action(component)` to the main-thread queue; it runs only if the component is still there.
 template <class C, class F>
 void post(World& world, Ref<C> self, F action) {

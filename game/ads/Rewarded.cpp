@@ -22,9 +22,7 @@ std::string rewardText(const ads::Reward& r) {
 }  // namespace adverts
 
 namespace {
-void setActive(const Ref<SceneObject>& o, bool on) {
-    if (o) o->setActive(on);
-}
+using adverts::setActive;
 constexpr float kWaitSeconds = 10.0f;
 }  // namespace
 

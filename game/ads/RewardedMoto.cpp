@@ -11,9 +11,7 @@
 namespace zav {
 
 namespace {
-void setActive(const Ref<SceneObject>& o, bool on) {
-    if (o) o->setActive(on);
-}
+using adverts::setActive;
 }  // namespace
 
 void RewardedMoto::onStarted() {
