@@ -12,8 +12,10 @@
 #include <string>
 #include <utility>
 
+#include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/core/World.h"
+#include "platform/ads/AdsSdk.h"
 
 namespace zav::adverts {
 
@@ -47,6 +49,19 @@ template <class C, class F>
 void post(World& world, Ref<C> self, F action) {
     world.tasks().post([self = std::move(self), action = std::move(action)]() mutable {
         if (C* c = self.get()) action(*c);
+    });
+}
+
+// Initialises the SDK with its events on the main thread; the completion logs `message` (each
+// component has its own spelling) and posts `next(component)`, unless the component has gone.
+template <class C, class F>
+void initialiseThen(C& c, const Alive& alive, const char* message, F next) {
+    ads::AdsSdk& sdk = ads::AdsSdk::of(c.world());
+    sdk.setRaiseEventsOnMainThread(true);
+    sdk.initialise([alive = alive.token(), self = Ref<C>(&c), &w = c.world(), message, next] {
+        if (!adverts::alive(alive)) return;
+        log::info(message);
+        post(w, self, next);
     });
 }
 

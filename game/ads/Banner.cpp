@@ -6,13 +6,7 @@
 namespace zav {
 
 void Banner::onStarted() {
-    ads::AdsSdk& sdk = ads::AdsSdk::of(world());
-    sdk.setRaiseEventsOnMainThread(true);
-    sdk.initialise([alive = alive_.token(), self = Ref<Banner>(this), &w = world()] {
-        if (!adverts::alive(alive)) return;
-        log::info("Ads Initialized!!");
-        adverts::post(w, self, [](Banner& b) { b.RequestBanner(); });
-    });
+    adverts::initialiseThen(*this, alive_, "Ads Initialized!!", [](Banner& b) { b.RequestBanner(); });
 }
 
 void Banner::RequestBanner() {

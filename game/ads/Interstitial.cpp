@@ -7,13 +7,7 @@ namespace zav {
 
 void Interstitial::onStarted() {
     _adUnitId = adverts::unitId("interstitialAdUnitId");
-    ads::AdsSdk& sdk = ads::AdsSdk::of(world());
-    sdk.setRaiseEventsOnMainThread(true);
-    sdk.initialise([alive = alive_.token(), self = Ref<Interstitial>(this), &w = world()] {
-        if (!adverts::alive(alive)) return;
-        log::info("Ads Initialized.");
-        adverts::post(w, self, [](Interstitial& i) { i.LoadInterstitialAd(); });
-    });
+    adverts::initialiseThen(*this, alive_, "Ads Initialized.", [](Interstitial& i) { i.LoadInterstitialAd(); });
 }
 
 void Interstitial::LoadInterstitialAd() {

@@ -30,13 +30,7 @@ constexpr float kWaitSeconds = 10.0f;
 
 void Rewarded::onStarted() {
     _adUnitId = adverts::unitId("rewardedAdUnitId");
-    ads::AdsSdk& sdk = ads::AdsSdk::of(world());
-    sdk.setRaiseEventsOnMainThread(true);
-    sdk.initialise([alive = alive_.token(), self = Ref<Rewarded>(this), &w = world()] {
-        if (!adverts::alive(alive)) return;
-        log::info("Ads Initialised !!");
-        adverts::post(w, self, [](Rewarded& r) { r.LoadRewardedAd(); });
-    });
+    adverts::initialiseThen(*this, alive_, "Ads Initialised !!", [](Rewarded& r) { r.LoadRewardedAd(); });
 }
 
 void Rewarded::LoadRewardedAd() {
@@ -123,13 +117,7 @@ void Rewarded::onUpdate() {
 void RewardPerson::onStarted() {
     if (!characterSelectionScript) characterSelectionScript = world().findFirst<CharacterSelection>();
     _adUnitId = adverts::unitId("rewardedAdUnitId");
-    ads::AdsSdk& sdk = ads::AdsSdk::of(world());
-    sdk.setRaiseEventsOnMainThread(true);
-    sdk.initialise([alive = alive_.token(), self = Ref<RewardPerson>(this), &w = world()] {
-        if (!adverts::alive(alive)) return;
-        log::info("Ads Initialised !!");
-        adverts::post(w, self, [](RewardPerson& r) { r.LoadRewardedAd(); });
-    });
+    adverts::initialiseThen(*this, alive_, "Ads Initialised !!", [](RewardPerson& r) { r.LoadRewardedAd(); });
 }
 
 void RewardPerson::LoadRewardedAd() {
@@ -212,13 +200,7 @@ void RewardPerson::onUpdate() {
 
 void RewardCloth::onStarted() {
     _adUnitId = adverts::unitId("rewardedAdUnitId");
-    ads::AdsSdk& sdk = ads::AdsSdk::of(world());
-    sdk.setRaiseEventsOnMainThread(true);
-    sdk.initialise([alive = alive_.token(), self = Ref<RewardCloth>(this), &w = world()] {
-        if (!adverts::alive(alive)) return;
-        log::info("Ads Initialized!!");
-        adverts::post(w, self, [](RewardCloth& r) { r.LoadRewardedAd(); });
-    });
+    adverts::initialiseThen(*this, alive_, "Ads Initialized!!", [](RewardCloth& r) { r.LoadRewardedAd(); });
     for (size_t i = 0; i < adButtons.size(); ++i) {
         const Ref<SceneObject>& o = adButtons[i];
         Button* b = o ? o->getComponent<Button>() : nullptr;

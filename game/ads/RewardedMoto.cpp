@@ -16,13 +16,7 @@ using adverts::setActive;
 
 void RewardedMoto::onStarted() {
     _adUnitId = adverts::unitId("rewardedAdUnitId");
-    ads::AdsSdk& sdk = ads::AdsSdk::of(world());
-    sdk.setRaiseEventsOnMainThread(true);
-    sdk.initialise([alive = alive_.token(), self = Ref<RewardedMoto>(this), &w = world()] {
-        if (!adverts::alive(alive)) return;
-        log::info("Ads Initialised !!");
-        adverts::post(w, self, [](RewardedMoto& r) { r.LoadRewardedAd(); });
-    });
+    adverts::initialiseThen(*this, alive_, "Ads Initialised !!", [](RewardedMoto& r) { r.LoadRewardedAd(); });
 }
 
 void RewardedMoto::LoadRewardedAd() {
