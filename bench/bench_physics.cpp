@@ -96,22 +96,22 @@ void BM_PhysicsSceneStepBikeAmongBoxes(benchmark::State& state) {
     World world;
     world.time().fixedDelta = kStep;
     SceneObject& ground = world.createObject("Ground");
-    ground.transform().localPosition = {0, -0.5f, 0};
+    ground.transform().setLocalPosition({0, -0.5f, 0});
     ground.addComponent<BoxCollider>().size = {200, 1, 200};
     SceneObject& city = world.createObject("City");
     for (int i = 0; i < 200; ++i) {
         SceneObject& b = world.createObject("Box", &city);
-        b.transform().localPosition = boxPlace(i);
+        b.transform().setLocalPosition(boxPlace(i));
         b.addComponent<BoxCollider>();
     }
     SceneObject& bike = world.createObject("Bike");
-    bike.transform().localPosition = {0, 0.75f, 0};
+    bike.transform().setLocalPosition({0, 0.75f, 0});
     auto& frame = bike.addComponent<RigidBody>();
     frame.mass = 150;
     bike.addComponent<BoxCollider>().size = {0.4f, 0.4f, 1.6f};
     for (int i = 0; i < 3; ++i) {
         SceneObject& wheel = world.createObject("Wheel", &bike);
-        wheel.transform().localPosition = wheelPlace(i) - Vec3{0, 0.75f, 0};
+        wheel.transform().setLocalPosition(wheelPlace(i) - Vec3{0, 0.75f, 0});
         wheel.addComponent<RigidBody>();
         wheel.addComponent<SphereCollider>().radius = 0.35f;
         wheel.addComponent<ConfigurableJoint>().connectedBody = &frame;

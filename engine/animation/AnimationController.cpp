@@ -186,8 +186,8 @@ void AnimationController::applyPose() {
             if (!tr) continue;
             targets_[t] = tr;
         }
-        if (p.positionWeight > 0) tr->localPosition = p.position;
-        if (p.rotationWeight > 0) tr->localRotation = p.rotation;
+        if (p.positionWeight > 0) tr->setLocalPosition(p.position);
+        if (p.rotationWeight > 0) tr->setLocalRotation(p.rotation);
     }
 }
 

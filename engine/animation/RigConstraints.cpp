@@ -14,18 +14,18 @@ float RigConstraint::effectiveWeight() {
 }
 
 void RigConstraint::DrivenPose::restore(Transform& t) {
-    if (!known || !(t.localPosition == writtenPosition) || !(t.localRotation == writtenRotation)) {
-        restPosition = t.localPosition;
-        restRotation = t.localRotation;
+    if (!known || !(t.localPosition() == writtenPosition) || !(t.localRotation() == writtenRotation)) {
+        restPosition = t.localPosition();
+        restRotation = t.localRotation();
         known = true;
     }
-    t.localPosition = restPosition;
-    t.localRotation = restRotation;
+    t.setLocalPosition(restPosition);
+    t.setLocalRotation(restRotation);
 }
 
 void RigConstraint::DrivenPose::wrote(const Transform& t) {
-    writtenPosition = t.localPosition;
-    writtenRotation = t.localRotation;
+    writtenPosition = t.localPosition();
+    writtenRotation = t.localRotation();
 }
 
 // --- two-bone IK ---------------------------------------------------------------------------

@@ -186,10 +186,10 @@ bool printField(const Component& c, std::string_view dottedPath, std::string& ou
 
 ZAV_COMPONENT(Transform) {
     t.property("position", [](const Transform& x) { return x.position(); });
-    t.property("localPosition", [](const Transform& x) { return x.localPosition; });
+    t.property("localPosition", [](const Transform& x) { return x.localPosition(); });
     t.property("rotation", [](const Transform& x) { return x.rotation().eulerAngles(); });
-    t.property("localRotation", [](const Transform& x) { return x.localRotation.eulerAngles(); });
-    t.property("localScale", [](const Transform& x) { return x.localScale; });
+    t.property("localRotation", [](const Transform& x) { return x.localRotation().eulerAngles(); });
+    t.property("localScale", [](const Transform& x) { return x.localScale(); });
     t.property("forward", [](const Transform& x) { return x.forward(); });
     t.property("parent", [](const Transform& x) { return Ref<SceneObject>(x.parent() ? &x.parent()->object() : nullptr); });
     t.property("childCount", [](const Transform& x) { return x.childCount(); });

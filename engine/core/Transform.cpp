@@ -1,52 +1,60 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 
 namespace zav {
 
-Vec3 Transform::position() const { return parent_ ? parent_->transformPoint(localPosition) : localPosition; }
+// Each transform counts from its own start, 2^32 apart, so that a transform made where an old
+// one was never shows a count the old one had.
+Transform::Transform() {
+    static std::atomic<uint64_t> starts{0};
+    changes_ = starts.fetch_add(1, std::memory_order_relaxed) << 32;
+}
 
-void Transform::setPosition(Vec3 world) { localPosition = parent_ ? parent_->inverseTransformPoint(world) : world; }
+Vec3 Transform::position() const { return parent_ ? parent_->transformPoint(localPosition_) : localPosition_; }
 
-Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation : localRotation; }
+void Transform::setPosition(Vec3 world) { setLocalPosition(parent_ ? parent_->inverseTransformPoint(world) : world); }
+
+Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
 void Transform::setRotation(const Quat& world) {
-    localRotation = parent_ ? (parent_->rotation().inverse() * world).normalized() : world.normalized();
+    setLocalRotation(parent_ ? (parent_->rotation().inverse() * world).normalized() : world.normalized());
 }
 
 Vec3 Transform::lossyScale() const {
-    return parent_ ? scale(parent_->lossyScale(), localScale) : localScale;
+    return parent_ ? scale(parent_->lossyScale(), localScale_) : localScale_;
 }
 
 Vec3 Transform::transformPoint(Vec3 p) const {
-    Vec3 r = localPosition + localRotation * scale(localScale, p);
+    Vec3 r = localPosition_ + localRotation_ * scale(localScale_, p);
     return parent_ ? parent_->transformPoint(r) : r;
 }
 
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
     Vec3 p = parent_ ? parent_->inverseTransformPoint(world) : world;
-    Vec3 local = localRotation.inverse() * (p - localPosition);
+    Vec3 local = localRotation_.inverse() * (p - localPosition_);
     auto div = [](float a, float b) { return b != 0.0f ? a / b : 0.0f; };
-    return {div(local.x, localScale.x), div(local.y, localScale.y), div(local.z, localScale.z)};
+    return {div(local.x, localScale_.x), div(local.y, localScale_.y), div(local.z, localScale_.z)};
 }
 
 Vec3 Transform::transformVector(Vec3 v) const {
-    Vec3 r = localRotation * scale(localScale, v);
+    Vec3 r = localRotation_ * scale(localScale_, v);
     return parent_ ? parent_->transformVector(r) : r;
 }
 
 Vec3 Transform::inverseTransformVector(Vec3 world) const {
     Vec3 p = parent_ ? parent_->inverseTransformVector(world) : world;
-    Vec3 local = localRotation.inverse() * p;
+    Vec3 local = localRotation_.inverse() * p;
     auto div = [](float a, float b) { return b != 0.0f ? a / b : 0.0f; };
-    return {div(local.x, localScale.x), div(local.y, localScale.y), div(local.z, localScale.z)};
+    return {div(local.x, localScale_.x), div(local.y, localScale_.y), div(local.z, localScale_.z)};
 }
 
 Mat4 Transform::localToWorld() const {
-    Mat4 local = Mat4::trs(localPosition, localRotation, localScale);
+    Mat4 local = Mat4::trs(localPosition_, localRotation_, localScale_);
     return parent_ ? parent_->localToWorld() * local : local;
 }
 
@@ -62,13 +70,14 @@ void Transform::setParent(Transform* newParent, bool keepWorld) {
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     }
     parent_ = newParent;
+    ++changes_;
     if (parent_) parent_->children_.push_back(this);
     if (keepWorld) {
         setPosition(wp);
         setRotation(wr);
         Vec3 ps = parent_ ? parent_->lossyScale() : Vec3::one();
         auto div = [](float a, float b) { return b != 0.0f ? a / b : a; };
-        localScale = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+        setLocalScale({div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)});
     }
     SceneObject& o = object();
     if (o.awakened_ && !o.destroyed_) o.refreshActive(parent_ ? parent_->object().activeInHierarchy() : true);

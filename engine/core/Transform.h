@@ -1,6 +1,7 @@
 #pragma once
 // Placement of a scene object: local position, rotation and scale relative to
 // its parent, and the hierarchy itself.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -12,16 +13,36 @@ namespace zav {
 
 class Transform final : public Component {
 public:
-    Vec3 localPosition;
-    Quat localRotation;
-    Vec3 localScale = Vec3::one();
+    Transform();
+
+    // The local placement. Every write goes through a setter, so changeCount() sees it.
+    const Vec3& localPosition() const { return localPosition_; }
+    const Quat& localRotation() const { return localRotation_; }
+    const Vec3& localScale() const { return localScale_; }
+    void setLocalPosition(Vec3 p) {
+        if (!(p == localPosition_)) ++changes_;
+        localPosition_ = p;
+    }
+    void setLocalRotation(const Quat& r) {
+        if (!(r == localRotation_)) ++changes_;
+        localRotation_ = r;
+    }
+    void setLocalScale(Vec3 s) {
+        if (!(s == localScale_)) ++changes_;
+        localScale_ = s;
+    }
+    // Grows whenever the local placement takes another value or the parent changes, and never
+    // repeats another transform's count: a transform whose count (and its ancestors') reads
+    // as it did has not moved. Reading it costs nothing, which is what lets the many objects
+    // that never move be passed over cheaply.
+    uint64_t changeCount() const { return changes_; }
 
     Vec3 position() const;
     void setPosition(Vec3 world);
     Quat rotation() const;
     void setRotation(const Quat& world);
-    Vec3 localEulerAngles() const { return localRotation.eulerAngles(); }
-    void setLocalEulerAngles(Vec3 deg) { localRotation = Quat::euler(deg); }
+    Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+    void setLocalEulerAngles(Vec3 deg) { setLocalRotation(Quat::euler(deg)); }
     Vec3 eulerAngles() const { return rotation().eulerAngles(); }
     void setEulerAngles(Vec3 deg) { setRotation(Quat::euler(deg)); }
     Vec3 lossyScale() const;
@@ -45,7 +66,7 @@ public:
     Mat4 localToWorld() const;
 
     void translate(Vec3 delta) { setPosition(position() + delta); }
-    void rotate(Vec3 eulerDeg) { localRotation = localRotation * Quat::euler(eulerDeg); }
+    void rotate(Vec3 eulerDeg) { setLocalRotation(localRotation_ * Quat::euler(eulerDeg)); }
 
     // --- hierarchy -----------------------------------------------------------------------
     Transform* parent() const { return parent_; }
@@ -63,6 +84,10 @@ public:
 private:
     friend class SceneObject;
     friend class World;
+    Vec3 localPosition_;
+    Quat localRotation_;
+    Vec3 localScale_ = Vec3::one();
+    uint64_t changes_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
 };

@@ -150,9 +150,9 @@ SceneObject& World::instantiate(const SceneObject& original, SceneObject* parent
         o.tag = src.tag;
         o.layer = src.layer;
         o.activeSelf_ = src.activeSelf_;
-        o.transform_.localPosition = src.transform_.localPosition;
-        o.transform_.localRotation = src.transform_.localRotation;
-        o.transform_.localScale = src.transform_.localScale;
+        o.transform_.setLocalPosition(src.transform_.localPosition());
+        o.transform_.setLocalRotation(src.transform_.localRotation());
+        o.transform_.setLocalScale(src.transform_.localScale());
         remap.map[&src] = &o;
         remap.map[&src.transform_] = &o.transform_;
         for (auto& c : src.components_) {

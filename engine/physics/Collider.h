@@ -54,14 +54,12 @@ private:
         const PhysicMaterial* material = nullptr;
         bool failed = false;   // the shape could not be built; retried when it changes
         bool rebuild = false;
-        // The local placements from the object up to the root as last seen: while
-        // none of them changes, the collider has not moved (a cheap test for the
-        // many colliders that never do).
+        // The transforms from the object up to the root and their change counts as last
+        // seen: while none of them changes, the collider has not moved (a cheap test for
+        // the many colliders that never do).
         struct Placement {
             const void* transform = nullptr;
-            Vec3 position;
-            Quat rotation;
-            Vec3 scale;
+            uint64_t changes = 0;
         };
         std::array<Placement, 8> chain{};
         int chainLength = -1;

@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsScene.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -34,17 +35,20 @@ uint8_t frozenOf(const RigidBody& rb) {
 Pose poseIn(const SceneObject& child, const SceneObject& ancestor) {
     Pose p;
     for (const Transform* t = &child.transform(); t && t != &ancestor.transform(); t = t->parent()) {
-        p.position = t->localRotation * scale(t->localScale, p.position) + t->localPosition;
-        p.rotation = t->localRotation * p.rotation;
+        p.position = t->localRotation() * scale(t->localScale(), p.position) + t->localPosition();
+        p.rotation = t->localRotation() * p.rotation;
     }
     p.position = scale(ancestor.transform().lossyScale(), p.position);
     return p;
 }
 
+// Bit for bit: a key holding NaN still matches itself, so it is not rebuilt every step.
+bool sameKey(const std::array<float, 10>& a, const std::array<float, 10>& b) { return std::memcmp(a.data(), b.data(), sizeof a) == 0; }
+
 bool samePose(const Pose& a, const Pose& b) { return a.position == b.position && a.rotation == b.rotation; }
 
 // Whether any local placement between the object and the root changed since the
-// last call (or the hierarchy did), noting the new ones.
+// last call (or the hierarchy did), noting the new change counts.
 template <class Chain>
 bool placementChanged(const SceneObject& o, Chain& chain, int& length) {
     bool changed = false;
@@ -52,9 +56,9 @@ bool placementChanged(const SceneObject& o, Chain& chain, int& length) {
     for (const Transform* t = &o.transform(); t; t = t->parent(), ++i) {
         if (i >= int(chain.size())) return true;  // too deep to remember: always look again
         auto& p = chain[size_t(i)];
-        if (p.transform != t || !(p.position == t->localPosition) || !(p.rotation == t->localRotation) ||
-            !(p.scale == t->localScale)) {
-            p = {t, t->localPosition, t->localRotation, t->localScale};
+        const uint64_t n = t->changeCount();
+        if (p.transform != t || p.changes != n) {
+            p = {t, n};
             changed = true;
         }
     }
@@ -316,14 +320,14 @@ void PhysicsScene::pushCollider(Collider& c) {
     const Vec3 scale = l.scale;
     Collider::Key key = c.key(scale);
     if (l.failed) {
-        if (key == l.key && !l.rebuild) return;
+        if (sameKey(key, l.key) && !l.rebuild) return;
         l.body = {};
         dirty_ = true;  // try again as new
         l.failed = false;
         return;
     }
     if (!l.id) return;
-    if (!(key == l.key) || l.rebuild) {
+    if (!sameKey(key, l.key) || l.rebuild) {
         l.key = key;
         l.rebuild = false;
         try {
@@ -365,7 +369,21 @@ void PhysicsScene::stepAndReport(float fixedDelta) {
     settle();
     pushMaterials();
     for (RigidBody* rb : bodies_) pushBody(*rb);
-    for (size_t i = 0; i < colliders_.size(); ++i) pushCollider(*colliders_[i]);
+    // Most colliders never change: the walk is bound by fetching them, so fetch ahead.
+    const size_t n = colliders_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 8 < n) {
+            const char* ahead = reinterpret_cast<const char*>(colliders_[i + 8]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+            __builtin_prefetch(ahead + 128);
+            __builtin_prefetch(ahead + 192);
+            __builtin_prefetch(ahead + 256);
+            __builtin_prefetch(ahead + 320);
+        }
+        if (i + 4 < n) __builtin_prefetch(&colliders_[i + 4]->transform());
+        pushCollider(*colliders_[i]);
+    }
     settle();  // colliders whose shape failed before are tried again
     backend_.step(fixedDelta);
     writeBack();

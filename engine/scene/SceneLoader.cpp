@@ -277,9 +277,17 @@ private:
                 }
             });
         };
-        vec("position", o.transform().localPosition);
-        vec("rotation", o.transform().localRotation);
-        vec("scale", o.transform().localScale);
+        {
+            Transform& t = o.transform();
+            Vec3 position = t.localPosition(), scale = t.localScale();
+            Quat rotation = t.localRotation();
+            vec("position", position);
+            vec("rotation", rotation);
+            vec("scale", scale);
+            t.setLocalPosition(position);
+            t.setLocalRotation(rotation);
+            t.setLocalScale(scale);
+        }
 
         if (auto it = j.find("components"); it != j.end()) step([&] {
                 Origin list = originOf(*it, at, "components");

@@ -69,7 +69,7 @@ void CharacterMotoSelect::SelectCharacter() {
 
     if (climaPlayer) {
         climaPlayer->transform().setParent(&character.transform(), true);
-        climaPlayer->transform().localPosition = Vec3::zero();
+        climaPlayer->transform().setLocalPosition(Vec3::zero());
     }
 
     ToggleBikeSelectionUI(true);

@@ -69,7 +69,7 @@ void MotoController::onStarted() {
     if (rWheelRb) rWheelRb->setMaxAngularVelocity(kInfinity);
 
     currentTopSpeed = engineSettings.topSpeed;
-    if (motoGeometry.handles) initialHandlesRotation = motoGeometry.handles->transform().localRotation;
+    if (motoGeometry.handles) initialHandlesRotation = motoGeometry.handles->transform().localRotation();
 
     fPhysicsWheelConfigJoint = jointOf(motoGeometry.fPhysicsWheel);
     if (hasSecondaryWheel()) secondaryFPhysicsWheelConfigJoint = jointOf(motoGeometry.secondaryFPhysicsWheel);
@@ -182,21 +182,21 @@ void MotoController::onPhysicsStep() {
     // 9. Handlebars: on a wheelie they turn against the steering.
     if (motoGeometry.handles) {
         const float w = isOnWheelie ? -1.0f : 1.0f;
-        motoGeometry.handles->transform().localRotation =
-            Quat::angleAxis(steerAngle.evaluate(speed) * customSteerAxis * w, RotationAxis);
+        motoGeometry.handles->transform().setLocalRotation(
+            Quat::angleAxis(steerAngle.evaluate(speed) * customSteerAxis * w, RotationAxis));
     }
 
     // 10. The front visual wheel spins with the rear physics wheel.
     const Quat rearWheelRotation = motoGeometry.rPhysicsWheel->transform().rotation();
     if (Transform* spin = motoGeometry.fVisualWheel->transform().child(0))
-        spin->localRotation = bike.rotation().inverse() * rearWheelRotation;
+        spin->setLocalRotation(bike.rotation().inverse() * rearWheelRotation);
 
     // 11. Second front wheel.
     if (hasSecondaryWheel()) {
         Transform& visual = motoGeometry.secondaryFVisualWheel->transform();
         visual.setPosition(motoGeometry.secondaryFPhysicsWheel->transform().position());
         visual.setRotation(Quat::euler(-customSteerAxis * axisAngle * xQuat, steer, -customSteerAxis * axisAngle * zQuat));
-        if (Transform* spin = visual.child(0)) spin->localRotation = rearWheelRotation;
+        if (Transform* spin = visual.child(0)) spin->setLocalRotation(rearWheelRotation);
     }
 
     // 12. Lean.

@@ -54,15 +54,15 @@ void MotoProceduralIKHandler::onStarted() {
         if (auto* ik = hand->object().getComponent<TwoBoneIKConstraint>()) rightHandIKTarget = objectOf(ik->target);
     if (!rightHandIKTarget) missing("right hand");
 
-    if (SceneObject* t = hipIKTarget.get()) hipOffset = t->transform().localPosition;
+    if (SceneObject* t = hipIKTarget.get()) hipOffset = t->transform().localPosition();
     if (SceneObject* t = chestIKTarget.get()) {
-        chestOffset = t->transform().localPosition;
+        chestOffset = t->transform().localPosition();
         initialChestRotationX = t->transform().eulerAngles().x;
     }
-    if (SceneObject* t = headIKTarget.get()) headOffset = t->transform().localPosition;
+    if (SceneObject* t = headIKTarget.get()) headOffset = t->transform().localPosition();
     if (SceneObject* t = rightHandIKTarget.get()) {
-        rightHandInitialPos = t->transform().localPosition;
-        rightHandInitialRot = t->transform().localRotation;
+        rightHandInitialPos = t->transform().localPosition();
+        rightHandInitialRot = t->transform().localRotation();
     }
 
     SetupButtonEvents(accelerateButton.get());
@@ -107,15 +107,15 @@ void MotoProceduralIKHandler::onUpdate() {
     // 5-6. Chest: wheelieFactor is last frame's (step 9 updates it).
     if (SceneObject* chest = chestIKTarget.get()) {
         Transform& t = chest->transform();
-        t.localPosition = {chestOffset.x - 0.1f * lean + 0.1f * impactDirection.x,
-                           chestOffset.y + wheelieFactor + 0.1f * impactDirection.y, chestOffset.z + 0.1f * impactDirection.z};
+        t.setLocalPosition({chestOffset.x - 0.1f * lean + 0.1f * impactDirection.x,
+                            chestOffset.y + wheelieFactor + 0.1f * impactDirection.y, chestOffset.z + 0.1f * impactDirection.z});
         const Quat ground = Quat::euler(initialChestRotationX + turnAngleX, bikeEuler.y - 0.5f * lean, 0.5f * lean);
         t.setRotation(lerp(ground, t.rotation(), stuntModeBody));
     }
     // 7. Hips.
     if (SceneObject* hip = hipIKTarget.get())
-        hip->transform().localPosition = {hipOffset.x + 0.1f * lean + 0.1f * impactDirection.x,
-                                          hipOffset.y + 0.1f * impactDirection.y, hipOffset.z + 0.1f * impactDirection.z};
+        hip->transform().setLocalPosition({hipOffset.x + 0.1f * lean + 0.1f * impactDirection.x,
+                                           hipOffset.y + 0.1f * impactDirection.y, hipOffset.z + 0.1f * impactDirection.z});
 
     // 8. The head follows the flight in freestyle air time.
     Vec3 headGoal;
@@ -129,19 +129,19 @@ void MotoProceduralIKHandler::onUpdate() {
 
     // 10. Head: the inertial push at full strength.
     if (SceneObject* head = headIKTarget.get())
-        head->transform().localPosition = {headOffset.x + 1.5f * lean + stuntModeHead.x + impactDirection.x,
-                                           headOffset.y + impactDirection.y,
-                                           headOffset.z + stuntModeHead.z - 3 * wheelieFactor + impactDirection.z};
+        head->transform().setLocalPosition({headOffset.x + 1.5f * lean + stuntModeHead.x + impactDirection.x,
+                                            headOffset.y + impactDirection.y,
+                                            headOffset.z + stuntModeHead.z - 3 * wheelieFactor + impactDirection.z});
 
     // 11. Throttle hand, at once.
     if (SceneObject* hand = rightHandIKTarget.get()) {
         Transform& t = hand->transform();
         if (world().input().key("W") || isButtonPressed) {
-            t.localPosition = rightHandInitialPos + Vec3{0, handMoveOffsetY, 0};
-            t.localRotation = Quat::euler(handRotation);
+            t.setLocalPosition(rightHandInitialPos + Vec3{0, handMoveOffsetY, 0});
+            t.setLocalRotation(Quat::euler(handRotation));
         } else {
-            t.localPosition = rightHandInitialPos;
-            t.localRotation = rightHandInitialRot;
+            t.setLocalPosition(rightHandInitialPos);
+            t.setLocalRotation(rightHandInitialRot);
         }
     }
 }

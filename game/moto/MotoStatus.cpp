@@ -69,7 +69,7 @@ void MotoStatus::HandleDislodged() {
 
     if (ragdollPrefab) {
         SceneObject& templ = *ragdollPrefab;
-        templ.transform().localScale = Vec3::one() * kRagdollScale;
+        templ.transform().setLocalScale(Vec3::one() * kRagdollScale);
         SceneObject& copy = world().instantiate(templ);
         // A copy keeps its template's local placement; it stands in the world where the template stands.
         copy.transform().setPositionAndRotation(templ.transform().position(), templ.transform().rotation());

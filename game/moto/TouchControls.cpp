@@ -174,7 +174,7 @@ void TouchOnly::apply() {
 
 // --- the look camera ---------------------------------------------------------------------------
 
-void MotoPerfectMouseLook::onStarted() { targetDirection = pitchAndYaw(transform().localRotation); }
+void MotoPerfectMouseLook::onStarted() { targetDirection = pitchAndYaw(transform().localRotation()); }
 
 void MotoPerfectMouseLook::onLateUpdate() {
     const Input& input = world().input();
@@ -211,7 +211,7 @@ void MotoPerfectMouseLook::ProcessInput(Vec2 delta) {
     _mouseAbsolute += _smoothMouse;
 
     if (_smoothMouse.x * _smoothMouse.x + _smoothMouse.y * _smoothMouse.y < 1e-10f && autoRotate) {
-        targetDirection = pitchAndYaw(transform().localRotation);
+        targetDirection = pitchAndYaw(transform().localRotation());
         movement = false;
         _mouseAbsolute = {};
         return;
@@ -222,8 +222,8 @@ void MotoPerfectMouseLook::ProcessInput(Vec2 delta) {
 
     const Quat base = Quat::euler(targetDirection.x, targetDirection.y, 0);
     Transform& t = transform();
-    t.localRotation = Quat::angleAxis(-_mouseAbsolute.y, base * Vec3::right()) * base;
-    t.localRotation = t.localRotation * Quat::angleAxis(_mouseAbsolute.x, t.inverseTransformDirection(Vec3::up()));
+    t.setLocalRotation(Quat::angleAxis(-_mouseAbsolute.y, base * Vec3::right()) * base);
+    t.setLocalRotation(t.localRotation() * Quat::angleAxis(_mouseAbsolute.x, t.inverseTransformDirection(Vec3::up())));
 }
 
 ZAV_COMPONENT(MobileButtonHandler) {

@@ -26,12 +26,12 @@ void ClimaCamera::AtualizarClima(Camera* novaCamera) {
         dome.setPosition(novaCamera->transform().position());
         float far = novaCamera->farClip;
         float s = far - far / 10.0f;
-        dome.localScale = {s, s, s};
+        dome.setLocalScale({s, s, s});
     }
     if (moverEffectsHolder && manager->effectsHolder) {
         Transform& holder = manager->effectsHolder->transform();
         holder.setParent(&novaCamera->transform(), true);
-        holder.localPosition = {0, 0, 0};
+        holder.setLocalPosition({0, 0, 0});
     }
     log::info("[Clima] Atualizado para câmera: " + novaCamera->object().name);
 }

@@ -35,7 +35,7 @@ SceneObject* BikeFollowCamera::focus() const {
 
 Vec3 BikeFollowCamera::desiredPosition(const SceneObject& f) const {
     Quat orbit = Quat::euler(0, heading_, 0);
-    if (lookPivot) orbit = orbit * lookPivot->transform().localRotation;
+    if (lookPivot) orbit = orbit * lookPivot->transform().localRotation();
     Vec3 lookAt = f.transform().position() + Vec3::up() * lookHeight;
     return lookAt + orbit * Vec3(0, height - lookHeight, -distance);
 }

@@ -129,8 +129,8 @@ void placeWheelVisuals(const SceneObject& bodyObject, std::vector<VehicleWheel>&
         Transform& vt = visual->transform();
         Vec3 local = w.position - Vec3::up() * w.suspensionLength;
         if (vt.parent() == &bodyObject.transform()) {
-            vt.localPosition = local;
-            vt.localRotation = Quat::euler(0, w.steerAngle, 0) * Quat::euler(w.spin, 0, 0);
+            vt.setLocalPosition(local);
+            vt.setLocalRotation(Quat::euler(0, w.steerAngle, 0) * Quat::euler(w.spin, 0, 0));
         } else {
             vt.setPosition(bodyObject.transform().transformPoint(local));
             vt.setRotation(bodyObject.transform().rotation() * Quat::euler(0, w.steerAngle, 0) * Quat::euler(w.spin, 0, 0));

@@ -43,16 +43,16 @@ TEST_F(AnimationClipsTest, AStatesClipMovesItsObjectsAndHoldsItsLastKey) {
     anim->play("PortaoOpen");
     frames(5, 0.1f);
     EXPECT_NEAR(yaw(leaf), 45.0f, 0.01f);
-    EXPECT_NEAR(leaf->transform().localPosition.y, 0.25f, 1e-4f);
+    EXPECT_NEAR(leaf->transform().localPosition().y, 0.25f, 1e-4f);
     frames(10, 0.1f);  // a state that does not loop holds its last key
     EXPECT_NEAR(yaw(leaf), 90.0f, 0.01f);
-    EXPECT_NEAR(leaf->transform().localPosition.y, 0.5f, 1e-4f);
+    EXPECT_NEAR(leaf->transform().localPosition().y, 0.5f, 1e-4f);
     // A clip with rotation keys only leaves the position as it stands.
     anim->play("PortaoClose");
     frames(10, 0.1f);
     EXPECT_NEAR(yaw(leaf), 0.0f, 0.01f);
-    EXPECT_NEAR(leaf->transform().localPosition.y, 0.5f, 1e-4f);
-    EXPECT_EQ(post->transform().localPosition, Vec3(-1, 0, 0));  // moved by no clip
+    EXPECT_NEAR(leaf->transform().localPosition().y, 0.5f, 1e-4f);
+    EXPECT_EQ(post->transform().localPosition(), Vec3(-1, 0, 0));  // moved by no clip
 }
 
 TEST_F(AnimationClipsTest, LoopsWrapAndCrossFadesBlend) {
@@ -61,7 +61,7 @@ TEST_F(AnimationClipsTest, LoopsWrapAndCrossFadesBlend) {
     SceneObject* gate = world.findByPath("Gate");
     anim->play("Bob");
     frames(25, 0.1f);  // 2.5 s into a 2 s loop: half way up again
-    EXPECT_NEAR(gate->transform().localPosition.y, 1.0f, 1e-3f);
+    EXPECT_NEAR(gate->transform().localPosition().y, 1.0f, 1e-3f);
 
     anim->play("PortaoClose");  // the leaf at 90 degrees at its start
     frames(1, 0.0f);
@@ -69,7 +69,7 @@ TEST_F(AnimationClipsTest, LoopsWrapAndCrossFadesBlend) {
     frames(5, 0.1f);  // half way: close at 0.5 s (45) and open at 0.5 s (45), weights 0.5 each
     SceneObject* leaf = world.findByPath("Gate/Leaf");
     EXPECT_NEAR(yaw(leaf), 45.0f, 0.05f);
-    EXPECT_NEAR(leaf->transform().localPosition.y, 0.25f, 1e-4f);  // only the opening clip has positions
+    EXPECT_NEAR(leaf->transform().localPosition().y, 0.25f, 1e-4f);  // only the opening clip has positions
 }
 
 TEST_F(AnimationClipsTest, ObjectsMissingAtFirstAreFoundOnceTheyExist) {

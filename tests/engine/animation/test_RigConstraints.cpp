@@ -26,8 +26,8 @@ protected:
     TwoBoneIKConstraint& ik = world.createObject("RightHandIK", &rigObject).addComponent<TwoBoneIKConstraint>();
 
     RigTest() {
-        elbow.transform().localPosition = {0, 1, 0};
-        hand.transform().localPosition = {0, 1, 0};
+        elbow.transform().setLocalPosition({0, 1, 0});
+        hand.transform().setLocalPosition({0, 1, 0});
         ik.root = &shoulder.transform();
         ik.mid = &elbow.transform();
         ik.tip = &hand.transform();
@@ -91,7 +91,7 @@ TEST_F(RigTest, WeightsBlendFromTheRestPoseWithoutCreeping) {
     expectNear(handAt(), {0, 2, 0}, 1e-5f, "rig off: the rest pose comes back");
 
     // A pose that somebody else sets becomes the base the constraint works from.
-    shoulder.transform().localRotation = Quat::euler(0, 0, -90);  // arm along +X
+    shoulder.transform().setLocalRotation(Quat::euler(0, 0, -90));  // arm along +X
     frames(1);
     expectNear(handAt(), {2, 0, 0}, 1e-4f, "new rest pose kept at weight 0");
 }

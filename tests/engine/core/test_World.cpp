@@ -175,12 +175,12 @@ TEST_F(WorldTest, InstantiateCopiesHierarchyAndRemapsInnerReferences) {
     auto& tmpl = world.createObject("Tmpl");
     tmpl.setActive(false);
     auto& inner = world.createObject("Inner", &tmpl);
-    inner.transform().localPosition = {1, 2, 3};
+    inner.transform().setLocalPosition({1, 2, 3});
     auto& copy = world.instantiate(tmpl);
     EXPECT_EQ(copy.name, "Tmpl");
     EXPECT_FALSE(copy.activeSelf());
     ASSERT_EQ(copy.transform().childCount(), 1);
-    EXPECT_EQ(copy.transform().child(0)->localPosition, Vec3(1, 2, 3));
+    EXPECT_EQ(copy.transform().child(0)->localPosition(), Vec3(1, 2, 3));
     EXPECT_NE(&copy.transform().child(0)->object(), &inner);
 }
 

@@ -77,12 +77,12 @@ using TransformTest = test::TestWorld;
 
 TEST_F(TransformTest, ChangeOfParentKeepsWorldPlacement) {
     auto& p = world.createObject("P");
-    p.transform().localPosition = {10, 0, 0};
-    p.transform().localRotation = Quat::euler(0, 90, 0);
-    p.transform().localScale = {2, 2, 2};
+    p.transform().setLocalPosition({10, 0, 0});
+    p.transform().setLocalRotation(Quat::euler(0, 90, 0));
+    p.transform().setLocalScale({2, 2, 2});
     auto& c = world.createObject("C");
-    c.transform().localPosition = {1, 2, 3};
-    c.transform().localRotation = Quat::euler(0, 30, 0);
+    c.transform().setLocalPosition({1, 2, 3});
+    c.transform().setLocalRotation(Quat::euler(0, 30, 0));
     c.transform().setParent(&p.transform());
     expectNear(c.transform().position(), {1, 2, 3});
     EXPECT_NEAR(c.transform().eulerAngles().y, 30, 1e-3);

@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,13 +36,13 @@ class PhysicsComponents : public test::TestWorld {
 protected:
     SceneObject& ground() {
         SceneObject& g = world.createObject("Ground");
-        g.transform().localPosition = {0, -0.5f, 0};
+        g.transform().setLocalPosition({0, -0.5f, 0});
         g.addComponent<BoxCollider>().size = {40, 1, 40};
         return g;
     }
     SceneObject& box(const char* name, Vec3 at) {
         SceneObject& o = world.createObject(name);
-        o.transform().localPosition = at;
+        o.transform().setLocalPosition(at);
         o.addComponent<RigidBody>();
         o.addComponent<BoxCollider>();
         return o;
@@ -70,14 +71,14 @@ TEST_F(PhysicsComponents, BodiesMoveTheirTransformsAndCodeMovesTeleportThem) {
 TEST_F(PhysicsComponents, ChildCollidersBelongToTheBodyAboveThem) {
     ground();
     SceneObject& frame = world.createObject("Frame");
-    frame.transform().localPosition = {0, 2, 0};
+    frame.transform().setLocalPosition({0, 2, 0});
     auto& rb = frame.addComponent<RigidBody>();
     SceneObject& left = world.createObject("Left", &frame);
-    left.transform().localPosition = {-1, 0, 0};
+    left.transform().setLocalPosition({-1, 0, 0});
     left.addComponent<BoxCollider>();
     SceneObject& right = world.createObject("Right", &frame);
-    right.transform().localPosition = {1.5f, 0, 0};
-    right.transform().localScale = {2, 1, 1};
+    right.transform().setLocalPosition({1.5f, 0, 0});
+    right.transform().setLocalScale({2, 1, 1});
     auto& rightBox = right.addComponent<BoxCollider>();
     steps(1);
     EXPECT_EQ(rightBox.owningBody(), &rb);
@@ -105,7 +106,7 @@ TEST_F(PhysicsComponents, TriggerReportsReachBothObjectsAndTheBodysObject) {
     world.time().fixedDelta = 0.02f;
     Physics::setGravity(world, {});
     SceneObject& zone = world.createObject("Zone");
-    zone.transform().localPosition = {0, 0, 3};
+    zone.transform().setLocalPosition({0, 0, 3});
     zone.addComponent<BoxCollider>().isTrigger = true;
     zone.addComponent<Recorder>().log = &heard;
 
@@ -138,7 +139,7 @@ TEST_F(PhysicsComponents, CollisionReportCarriesTheOtherSideAndTheImpactSpeed) {
     SceneObject& g = ground();
     g.addComponent<Recorder>().log = &heard;
     SceneObject& bike = world.createObject("Bike");
-    bike.transform().localPosition = {0, 3.5f, 0};  // the box's bottom 3 m up
+    bike.transform().setLocalPosition({0, 3.5f, 0});  // the box's bottom 3 m up
     bike.addComponent<RigidBody>();
     auto& status = bike.addComponent<Recorder>();
     status.log = &heard;
@@ -157,10 +158,10 @@ TEST_F(PhysicsComponents, CollisionReportCarriesTheOtherSideAndTheImpactSpeed) {
 TEST_F(PhysicsComponents, RaycastsFollowObjectLayersAndSkipTriggers) {
     SceneObject& wall = world.createObject("Wall");
     wall.layer = 3;
-    wall.transform().localPosition = {0, 0, 5};
+    wall.transform().setLocalPosition({0, 0, 5});
     wall.addComponent<BoxCollider>();
     SceneObject& zone = world.createObject("Zone");
-    zone.transform().localPosition = {0, 0, 2};
+    zone.transform().setLocalPosition({0, 0, 2});
     zone.addComponent<BoxCollider>().isTrigger = true;
     SceneObject& crate = box("Crate", {0, 0, 8});
     crate.getComponent<RigidBody>()->setGravityOn(false);
@@ -187,6 +188,45 @@ TEST_F(PhysicsComponents, RaycastsFollowObjectLayersAndSkipTriggers) {
     EXPECT_EQ(hit.collider->object().name, "Crate");
 }
 
+// A static collider is passed over while its transforms' change counts stand still, so every
+// way of moving it, or anything above it, must show in the next step's ray.
+TEST_F(PhysicsComponents, StaticCollidersFollowEveryWayOfMovingThem) {
+    SceneObject& block = world.createObject("Block");
+    SceneObject& wall = world.createObject("Wall", &block);
+    wall.addComponent<BoxCollider>();
+    SceneObject& elsewhere = world.createObject("Elsewhere");
+    elsewhere.transform().setLocalPosition({0, 0, 20});
+    auto distance = [&] {
+        steps(1);
+        RayHit hit;
+        return Physics::raycast(world, {0, 0, -10}, Vec3::forward(), kUnlimited, hit) ? hit.distance : -1.0f;
+    };
+    const struct {
+        const char* how;
+        std::function<void()> move;
+        float expected;
+    } cases[] = {
+        {"as placed", [] {}, 9.5f},
+        {"its own position", [&] { wall.transform().setLocalPosition({0, 0, 2}); }, 11.5f},
+        {"its parent's position", [&] { block.transform().setPosition({0, 0, 1}); }, 12.5f},
+        {"its parent's scale", [&] { block.transform().setLocalScale({1, 1, 3}); }, 15.5f},
+        {"its parent's rotation", [&] { block.transform().setLocalEulerAngles({0, 180, 0}); }, 3.5f},
+        {"a new parent", [&] { wall.transform().setParent(&elsewhere.transform(), false); }, 31.5f},
+        {"the world position", [&] { wall.transform().setPosition({0, 0, 4}); }, 13.5f},
+        {"a translation", [&] { wall.transform().translate({0, 0, -1}); }, 12.5f},
+    };
+    for (const auto& c : cases) {
+        c.move();
+        EXPECT_NEAR(distance(), c.expected, 1e-3f) << c.how;
+    }
+    // The counts move only when a value does.
+    const uint64_t before = wall.transform().changeCount();
+    wall.transform().setLocalPosition(wall.transform().localPosition());
+    wall.transform().setLocalScale(Vec3::one());
+    EXPECT_EQ(wall.transform().changeCount(), before);
+    EXPECT_NE(world.createObject("New").transform().changeCount(), before);
+}
+
 TEST_F(PhysicsComponents, KinematicBodiesFollowTheirTransformOnly) {
     ground();
     SceneObject& bike = box("Bike", {0, 2, 0});
@@ -210,7 +250,7 @@ TEST_F(PhysicsComponents, SharedMaterialChangesApplyToEveryColliderUsingIt) {
     auto& rubber = rubberObject.addComponent<PhysicMaterial>();
     rubber.bounciness = 0;
     SceneObject& wall = world.createObject("Wall");
-    wall.transform().localPosition = {0, 0, 5};
+    wall.transform().setLocalPosition({0, 0, 5});
     auto& wallBox = wall.addComponent<BoxCollider>();
     wallBox.size = {10, 10, 1};
     wallBox.material = &rubber;
@@ -235,7 +275,7 @@ TEST_F(PhysicsComponents, WheelJointHoldsAndSteersTheWheel) {
     frameRb.mass = 40;
     frame.addComponent<BoxCollider>().size = {0.4f, 0.4f, 2};
     SceneObject& wheel = world.createObject("Wheel", &frame);
-    wheel.transform().localPosition = {0, -0.3f, 1.2f};
+    wheel.transform().setLocalPosition({0, -0.3f, 1.2f});
     auto& wheelRb = wheel.addComponent<RigidBody>();
     wheelRb.angularDrag = 0;
     wheelRb.maxAngularVelocity = kUnlimited;
@@ -248,8 +288,8 @@ TEST_F(PhysicsComponents, WheelJointHoldsAndSteersTheWheel) {
         steps(1);
     }
     EXPECT_GT(wheelRb.angularVelocity().x, 5.0f);
-    EXPECT_NEAR(wheel.transform().localPosition.y, -0.3f, 0.01f);
-    EXPECT_NEAR(wheel.transform().localPosition.z, 1.2f, 0.01f);
+    EXPECT_NEAR(wheel.transform().localPosition().y, -0.3f, 0.01f);
+    EXPECT_NEAR(wheel.transform().localPosition().z, 1.2f, 0.01f);
 
     // Steering as the bike does it: turn the wheel object, then set the joint's axis.
     wheel.transform().setRotation(Quat::euler(0, 25, 0) * frame.transform().rotation());

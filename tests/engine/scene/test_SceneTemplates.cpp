@@ -83,7 +83,7 @@ TEST_F(SceneTemplatesTest, CopiesComeInPlaceWithTheirChangesAndPointIntoThemselv
     EXPECT_EQ(roots, (std::vector<std::string>{"Road", "Bike2", "Bike", "Panel", "Keeper", "Last"}));
 
     // The changed copy: renamed and moved, its probe changed field by field, the rest kept.
-    EXPECT_EQ(world.findByPath("Bike2")->transform().localPosition, Vec3(1, 2, 3));
+    EXPECT_EQ(world.findByPath("Bike2")->transform().localPosition(), Vec3(1, 2, 3));
     EXPECT_FALSE(world.findByPath("Bike2/Bar")->activeSelf());
     TemplateProbe& changed = probe("Bike2/Bar");
     EXPECT_EQ(changed.count, 7);
@@ -96,7 +96,7 @@ TEST_F(SceneTemplatesTest, CopiesComeInPlaceWithTheirChangesAndPointIntoThemselv
 
     // The plain copy is the template as written.
     TemplateProbe& plain = probe("Bike/Bar");
-    EXPECT_EQ(world.findByPath("Bike")->transform().localPosition, Vec3(0, 0, 5));
+    EXPECT_EQ(world.findByPath("Bike")->transform().localPosition(), Vec3(0, 0, 5));
     EXPECT_EQ(plain.count, 1);
     EXPECT_EQ(plain.other.get(), world.findByPath("Bike/Bar"));
     EXPECT_TRUE(probe("Bike/Bar", 1).enabled());
@@ -193,7 +193,7 @@ TEST_F(SceneTemplatesTest, TheFormatPagesExampleChangesACopyOfTheBundledBike) {
                     Json::parse(entry), Json::parse(R"({"template": "prefabs/bike.json"})")}}};
     loadSceneJson(world, scene, "example.json", &bundled);
     SceneObject& changed = *world.findByPath("Moto2");
-    EXPECT_EQ(changed.transform().localPosition, Vec3(4, 0, -150));
+    EXPECT_EQ(changed.transform().localPosition(), Vec3(4, 0, -150));
     EXPECT_FALSE(world.findByPath("Moto2/VisualPiloto")->activeSelf());
     EXPECT_TRUE(world.findByPath("Moto/VisualPiloto")->activeSelf());
     std::string mass, topSpeed, torque, handles;

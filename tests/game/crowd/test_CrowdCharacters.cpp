@@ -41,7 +41,7 @@ protected:
     Collider& player() {
         SceneObject& p = world.createObject("Player");
         p.tag = "Player";
-        p.transform().localPosition = {40, 0, 0};
+        p.transform().setLocalPosition({40, 0, 0});
         return p.addComponent<BoxCollider>();
     }
     void after(float seconds) { runFor(float(world.time().time) + seconds); }

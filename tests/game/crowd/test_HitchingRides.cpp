@@ -32,9 +32,9 @@ protected:
         Physics::setGravity(world, {});
         car.tag = "Car";
         carBody.kinematic = true;
-        hitch.transform().localPosition = {2, 0, 0};
+        hitch.transform().setLocalPosition({2, 0, 0});
         hitch.addComponent<BoxCollider>().isTrigger = true;
-        point.transform().localPosition = {2, 1, 0};
+        point.transform().setLocalPosition({2, 1, 0});
         pongar = &hitch.addComponent<Pongar>();
         pongar->parentTransform = &point.transform();
         pongar->liberarJogadorButton = &release;
@@ -43,7 +43,7 @@ protected:
     RigidBody& walker(const char* name, Vec3 at) {
         SceneObject& p = world.createObject(name);
         p.tag = "Player";
-        p.transform().localPosition = at;
+        p.transform().setLocalPosition(at);
         p.addComponent<BoxCollider>();
         auto& b = p.addComponent<RigidBody>();
         b.setFrozen(freeze::PositionY);  // whatever it was before the ride
@@ -190,7 +190,7 @@ TEST_F(PongarTest, ARiderGoesRoundTheRouteWithTheCar) {
     std::vector<Ref<Transform>> route;
     for (Vec3 p : {Vec3{0, 0, 20}, Vec3{20, 0, 20}, Vec3{20, 0, 0}, Vec3{0, 0, 0}}) {
         SceneObject& w = world.createObject("Ponto");
-        w.transform().localPosition = p;
+        w.transform().setLocalPosition(p);
         route.emplace_back(&w.transform());
     }
     auto& r = car.addComponent<RouteFollower>();

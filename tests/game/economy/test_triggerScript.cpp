@@ -22,7 +22,7 @@ protected:
         enterProbe = &entered.addComponent<test::EconomyProbe>();
         exitProbe = &left.addComponent<test::EconomyProbe>();
         return spawn<triggerScript>("Reward", [&](triggerScript& t) {
-            t.object().transform().localPosition = {0, 0, 3};
+            t.object().transform().setLocalPosition({0, 0, 3});
             t.object().addComponent<BoxCollider>().isTrigger = true;
             t.valorRecompensaBase = 5;  // the start puts 200 back
             t.onEnter.bindings.push_back({Ref<SceneObject>(&entered), "EconomyProbe", "Ping", {}});
@@ -32,7 +32,7 @@ protected:
     Collider& collider(const char* tag) {
         SceneObject& o = world.createObject(std::string("Collider ") + tag);
         o.tag = tag;
-        o.transform().localPosition = {20, 0, 0};  // far from the zone: reports come from the calls below
+        o.transform().setLocalPosition({20, 0, 0});  // far from the zone: reports come from the calls below
         return o.addComponent<BoxCollider>();
     }
     test::EconomyProbe* enterProbe = nullptr;
@@ -53,12 +53,12 @@ TEST_F(TriggerScriptTest, EachCarColliderDrivingThroughPaysTheRewardAndRaisesBot
     for (auto [name, z] : {std::pair{"Carroceria", 0.0f}, std::pair{"Roda", -1.2f}}) {
         SceneObject& part = world.createObject(name, &car);
         part.tag = "Car";
-        part.transform().localPosition = {0, 0, z};
+        part.transform().setLocalPosition({0, 0, z});
         part.addComponent<SphereCollider>();
     }
     SceneObject& player = world.createObject("Player");
     player.tag = "Player";
-    player.transform().localPosition = {0, 0, -3};  // follows the car through the zone
+    player.transform().setLocalPosition({0, 0, -3});  // follows the car through the zone
     player.addComponent<RigidBody>().setVelocity({0, 0, 5});
     player.addComponent<BoxCollider>();
     frames(1, 0.02f);

@@ -29,7 +29,7 @@ protected:
     Collider& collider(const char* name, const char* tag, SceneObject* parent = nullptr) {
         SceneObject& o = world.createObject(name, parent);
         o.tag = tag;
-        o.transform().localPosition = {50, 0, 0};  // far from everything: the reports come from the calls
+        o.transform().setLocalPosition({50, 0, 0});  // far from everything: the reports come from the calls
         return o.addComponent<BoxCollider>();
     }
 };

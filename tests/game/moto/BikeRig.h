@@ -39,10 +39,10 @@ struct BikeRig {
         SceneObject& frontWheel = wheel(world, "FrontWheel", kFrontZ, front);
         SceneObject& rearWheel = wheel(world, "RearWheel", kRearZ, rear);
         SceneObject& visual = world.createObject("FrontVisual", bike);
-        visual.transform().localPosition = {0, kWheelRadius, kFrontZ};
+        visual.transform().setLocalPosition({0, kWheelRadius, kFrontZ});
         world.createObject("Spin", &visual);
         SceneObject& handles = world.createObject("Handles", bike);
-        handles.transform().localPosition = {0, 1.1f, 0.9f};
+        handles.transform().setLocalPosition({0, 1.1f, 0.9f});
 
         auto& material = world.createObject("WheelMaterial").addComponent<PhysicMaterial>();
         frontWheel.getComponent<SphereCollider>()->material = &material;
@@ -88,7 +88,7 @@ private:
 
     SceneObject& wheel(World& world, const char* name, float z, RigidBody*& rb) {
         SceneObject& w = world.createObject(name, bike);
-        w.transform().localPosition = {0, kWheelRadius, z};
+        w.transform().setLocalPosition({0, kWheelRadius, z});
         rb = &w.addComponent<RigidBody>();
         rb->mass = 12;
         w.addComponent<SphereCollider>().radius = kWheelRadius;

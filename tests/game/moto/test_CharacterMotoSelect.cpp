@@ -32,12 +32,12 @@ protected:
         rideables.resize(riderCount);
         for (int r = 0; r < riderCount; ++r) {
             riders.push_back(&world.createObject("Rider" + std::to_string(r), &screen));
-            riders.back()->transform().localPosition = {float(r), 0, 0};
+            riders.back()->transform().setLocalPosition({float(r), 0, 0});
             MotoSelection::CharacterData data;
             data.character = riders.back();
             for (int b = 0; b < bikeCount; ++b) {
                 auto& bike = world.createObject("Bike" + std::to_string(r) + std::to_string(b), &screen);
-                bike.transform().localPosition = {10.0f + b, 0, 5.0f + r};
+                bike.transform().setLocalPosition({10.0f + b, 0, 5.0f + r});
                 bike.setActive(false);
                 rideables[r].push_back(&bike);
                 data.controllableBikes.emplace_back(&bike);
@@ -52,9 +52,9 @@ protected:
         chooser->selectBikeButton = &button("SelectBike");
         chooser->selectionCanvas = screen.getComponent<Canvas>();
         clima = &world.createObject("ClimaPlayer");
-        clima->transform().localPosition = {7, 8, 9};
+        clima->transform().setLocalPosition({7, 8, 9});
         chooser->climaPlayer = clima;
-        screen.transform().localPosition = {0, 0, 100};
+        screen.transform().setLocalPosition({0, 0, 100});
         o.setActive(true);
         frames(1);
     }
@@ -144,7 +144,7 @@ TEST_F(CharacterMotoSelectTest, SelectCharacterMovesWeatherPlayerAndRestartsBike
     EXPECT_TRUE(shown("Selection/NextBike"));
     EXPECT_TRUE(shown("Selection/SelectBike"));
     EXPECT_EQ(clima->transform().parent(), &riders[0]->transform());
-    EXPECT_EQ(clima->transform().localPosition, Vec3::zero());
+    EXPECT_EQ(clima->transform().localPosition(), Vec3::zero());
     EXPECT_EQ(logTexts(), (std::vector<std::string>{"Personagem selecionado: Rider1", "Personagem selecionado: Rider0"}));
 }
 

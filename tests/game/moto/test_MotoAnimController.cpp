@@ -173,7 +173,7 @@ TEST_F(MotoAnimControllerTest, LeftFootFollowsTheClipChangesExceptInTheAir) {
 // "Nearly still" for Return is the body's own forward velocity; the animation's speed is the
 // velocity along the rider's axes. A rider turned on the bike tells the two apart.
 TEST_F(MotoAnimControllerTest, ReturnMeasuresTheBodysForwardVelocityAndSpeedTheRiders) {
-    rider.transform().localRotation = Quat::euler(0, 90, 0);
+    rider.transform().setLocalRotation(Quat::euler(0, 90, 0));
     forward(3);  // rolling forward: for the rider, sideways
     press("Return");
     EXPECT_TRUE(status.onBike);

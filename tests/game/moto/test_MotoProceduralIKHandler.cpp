@@ -51,11 +51,11 @@ protected:
         moto.setEnabled(false);
         rigObject.addComponent<Rig>();
         rider.addComponent<AnimationController>().graph = riderGraph();
-        hipTarget.transform().localPosition = {0, 1, 0};
-        chestTarget.transform().localPosition = {0, 1.4f, 0.1f};
-        headTarget.transform().localPosition = {0, 1.7f, 2};
-        handTarget.transform().localPosition = {0.3f, 1.2f, 0.5f};
-        handTarget.transform().localRotation = Quat::euler(5, 6, 7);
+        hipTarget.transform().setLocalPosition({0, 1, 0});
+        chestTarget.transform().setLocalPosition({0, 1.4f, 0.1f});
+        headTarget.transform().setLocalPosition({0, 1.7f, 2});
+        handTarget.transform().setLocalPosition({0.3f, 1.2f, 0.5f});
+        handTarget.transform().setLocalRotation(Quat::euler(5, 6, 7));
         gas.addComponent<PointerEvents>();
     }
     MotoProceduralIKHandler& make(bool withTargets = true) {
@@ -108,12 +108,12 @@ TEST_F(PostureTest, TheThrottleHandTwistsAtOnceWithWOrTheButton) {
         SCOPED_TRACE(c.how);
         c.press();
         frames(1);
-        expectSameRotation(handTarget.transform().localRotation, Quat::euler(74.7f, 34.7f, 19.5f));
-        EXPECT_NEAR(handTarget.transform().localPosition.y, 1.2f - 0.075f, 1e-6f);
+        expectSameRotation(handTarget.transform().localRotation(), Quat::euler(74.7f, 34.7f, 19.5f));
+        EXPECT_NEAR(handTarget.transform().localPosition().y, 1.2f - 0.075f, 1e-6f);
         c.release();
         frames(1);
-        expectSameRotation(handTarget.transform().localRotation, rest);
-        EXPECT_EQ(handTarget.transform().localPosition, (Vec3{0.3f, 1.2f, 0.5f}));
+        expectSameRotation(handTarget.transform().localRotation(), rest);
+        EXPECT_EQ(handTarget.transform().localPosition(), (Vec3{0.3f, 1.2f, 0.5f}));
     }
 }
 
@@ -128,8 +128,8 @@ TEST_F(PostureTest, TheWheeliePostureBuildsAndFades) {
     frames(15);
     EXPECT_NEAR(p.wheelieFactor, 1.0f, 1e-6f);
     frames(1);
-    EXPECT_NEAR(headTarget.transform().localPosition.z, 2 - 3, 1e-4f);
-    EXPECT_NEAR(chestTarget.transform().localPosition.y, 1.4f + 1, 1e-4f);
+    EXPECT_NEAR(headTarget.transform().localPosition().z, 2 - 3, 1e-4f);
+    EXPECT_NEAR(chestTarget.transform().localPosition().y, 1.4f + 1, 1e-4f);
     moto.wheeliePower = 100;
     frames(30);
     EXPECT_NEAR(p.wheelieFactor, 0.5f, 1e-3f);
@@ -148,9 +148,9 @@ TEST_F(PostureTest, WeightsLeanAndPitch) {
     EXPECT_FLOAT_EQ(chest.getComponent<TwoBoneIKConstraint>()->weight, 0.8f);
     EXPECT_FLOAT_EQ(hip.getComponent<MultiParentConstraint>()->weight, 0.5f);
     EXPECT_NEAR(p.turnAngleX, -30, 1e-3f);
-    EXPECT_NEAR(chestTarget.transform().localPosition.x, -0.1f, 1e-5f);
-    EXPECT_NEAR(hipTarget.transform().localPosition.x, 0.1f, 1e-5f);
-    EXPECT_NEAR(headTarget.transform().localPosition.x, 1.5f, 1e-5f);
+    EXPECT_NEAR(chestTarget.transform().localPosition().x, -0.1f, 1e-5f);
+    EXPECT_NEAR(hipTarget.transform().localPosition().x, 0.1f, 1e-5f);
+    EXPECT_NEAR(headTarget.transform().localPosition().x, 1.5f, 1e-5f);
     moto.pickUpSpeed = 0;
     frames(1);
     EXPECT_FLOAT_EQ(chest.getComponent<TwoBoneIKConstraint>()->weight, 0.2f);
@@ -171,5 +171,5 @@ TEST_F(PostureTest, ChainsWithoutTargetsAreReportedOnceAndSkipped) {
     moto.customLeanAxis = 1;
     frames(30);
     EXPECT_TRUE(log.lines().empty());
-    EXPECT_EQ(handTarget.transform().localPosition, (Vec3{0.3f, 1.2f, 0.5f}));
+    EXPECT_EQ(handTarget.transform().localPosition(), (Vec3{0.3f, 1.2f, 0.5f}));
 }

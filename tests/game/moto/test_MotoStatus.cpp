@@ -44,7 +44,7 @@ protected:
         controller.motoGeometry.rPhysicsWheel = &rear;
         front.addComponent<SphereCollider>();
         rear.addComponent<SphereCollider>();
-        ragdoll.transform().localPosition = {0, 0.9f, -0.2f};
+        ragdoll.transform().setLocalPosition({0, 0.9f, -0.2f});
         ragdoll.setActive(false);
         restart.setActive(false);
         fallen.setActive(false);
@@ -131,8 +131,8 @@ TEST_F(MotoStatusTest, CrashWithoutFallenCollidersAndRecovery) {
     EXPECT_EQ(copy.transform().parent(), nullptr);
     EXPECT_TRUE(copy.activeSelf());
     EXPECT_NEAR(distance(copy.transform().position(), templateWorld), 0, 1e-5f);
-    EXPECT_EQ(copy.transform().localScale, Vec3::one() * 1.16f);
-    EXPECT_EQ(ragdoll.transform().localScale, Vec3::one() * 1.16f);  // the template keeps it
+    EXPECT_EQ(copy.transform().localScale(), Vec3::one() * 1.16f);
+    EXPECT_EQ(ragdoll.transform().localScale(), Vec3::one() * 1.16f);  // the template keeps it
     EXPECT_TRUE(crashSound.isPlaying());
     EXPECT_FALSE(controls.activeSelf());
     EXPECT_EQ(camera.cullingMask & maskBit, 0u);

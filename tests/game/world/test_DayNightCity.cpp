@@ -117,16 +117,16 @@ TEST_F(DayNightTest, TheSkyFollowsTheActiveCameraTrailerFirst) {
     Camera& driver = get<Camera>("Motorista");
     EXPECT_EQ(manager.playerCamera.get(), &driver);  // applied at start
     EXPECT_EQ(dome.position(), (Vec3{5, 2, 0}));
-    EXPECT_EQ(dome.localScale, (Vec3{900, 900, 900}));
+    EXPECT_EQ(dome.localScale(), (Vec3{900, 900, 900}));
     EXPECT_EQ(holder.parent(), &driver.transform());
-    EXPECT_EQ(holder.localPosition, Vec3());
+    EXPECT_EQ(holder.localPosition(), Vec3());
 
     world.findByPath("Carreta")->setActive(true);  // both active: the trailer camera wins
     log.clear();
     frames(1);
     Camera& trailer = get<Camera>("Carreta");
     EXPECT_EQ(manager.playerCamera.get(), &trailer);
-    EXPECT_EQ(dome.localScale, (Vec3{450, 450, 450}));
+    EXPECT_EQ(dome.localScale(), (Vec3{450, 450, 450}));
     EXPECT_EQ(logTexts(), std::vector<std::string>{"[Clima] Atualizado para câmera: Carreta"});
     frames(3);  // no change, nothing re-applied
     EXPECT_EQ(logTexts().size(), 1u);

@@ -17,8 +17,8 @@ protected:
     SceneObject& target = world.createObject("Alvo");
 
     BipedIKTest() {
-        elbow.transform().localPosition = {1, 0, 0};
-        hand.transform().localPosition = {1, 0, 0};
+        elbow.transform().setLocalPosition({1, 0, 0});
+        hand.transform().setLocalPosition({1, 0, 0});
         target.transform().setPosition({1, 1, 0});
     }
     IKLimb arm() {
@@ -49,9 +49,9 @@ TEST_F(BipedIKTest, FullBodyIKReachesWithEachLimbAndSkipsUnsetOnes) {
     frames(1);
     EXPECT_LT((hand.transform().position() - Vec3(1, 1, 0)).magnitude(), 1e-3f);
     ik.weight = 0;
-    hand.transform().localPosition = {1, 0, 0};
-    elbow.transform().localRotation = Quat::identity();
-    shoulder.transform().localRotation = Quat::identity();
+    hand.transform().setLocalPosition({1, 0, 0});
+    elbow.transform().setLocalRotation(Quat::identity());
+    shoulder.transform().setLocalRotation(Quat::identity());
     frames(1);
     EXPECT_LT((hand.transform().position() - Vec3(2, 0, 0)).magnitude(), 1e-4f);
 }

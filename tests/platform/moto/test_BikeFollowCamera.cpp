@@ -68,7 +68,7 @@ TEST_F(BikeFollowCameraTest, HoldsItsHeadingWhileThePlayerTurnsTheCamera) {
     runFor(2);
     EXPECT_NEAR(follow.heading(), 0.0f, 1e-4f);
     // The pivot's drag turns the orbit on top of the held heading.
-    pivot.transform().localRotation = Quat::euler(0, 30, 0);
+    pivot.transform().setLocalRotation(Quat::euler(0, 30, 0));
     runFor(4);
     EXPECT_NEAR(cameraYaw(), 30.0f, 0.5f);
     look.moving = false;
@@ -108,7 +108,7 @@ TEST_F(BikeFollowCameraTest, WeatherPlayerFollowsItsParent) {
     auto& player = world.createObject("ClimaPlayer").addComponent<SkyWeatherPlayer>();
     EXPECT_EQ(&player.followed(), &player.object());
     player.transform().setParent(&character.transform());
-    player.transform().localPosition = {};
+    player.transform().setLocalPosition({});
     EXPECT_EQ(&player.followed(), &character);
     EXPECT_EQ(player.centre(), Vec3(3, 0, 4));
 }
@@ -172,10 +172,10 @@ TEST_F(BikeFollowCameraTest, TheBikeItselfDoesNotPullItIn) {
     // Parts of the bike's own behind the point looked at: one on its layer, a wheel on another.
     auto& tail = world.createObject("Tail", &bike);
     tail.layer = 3;
-    tail.transform().localPosition = {0, 1, -3};
+    tail.transform().setLocalPosition({0, 1, -3});
     tail.addComponent<BoxCollider>().size = {2, 3, 1};
     auto& wheel = world.createObject("Wheel", &bike);
-    wheel.transform().localPosition = {0, 1, -1.5f};
+    wheel.transform().setLocalPosition({0, 1, -1.5f});
     wheel.addComponent<SphereCollider>().radius = 0.4f;
     frames(2);
     EXPECT_NEAR(cam.transform().position().z, -follow.distance, 1e-3f);

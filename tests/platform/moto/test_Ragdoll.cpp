@@ -30,12 +30,12 @@ protected:
         auto& bikeBody = bike.addComponent<RigidBody>();
         bikeBody.gravityOn = false;
         bikeBody.kinematic = false;
-        hips.transform().localPosition = {0, 1.2f, 0};
+        hips.transform().setLocalPosition({0, 1.2f, 0});
         hips.setActive(false);
         hips.addComponent<Ragdoll>().inheritVelocityFrom = &bike;
         hips.addComponent<RigidBody>().mass = 12;
         hips.addComponent<CapsuleCollider>().radius = 0.15f;
-        chest.transform().localPosition = {0, 0.5f, 0};
+        chest.transform().setLocalPosition({0, 0.5f, 0});
         chest.addComponent<RigidBody>().mass = 15;
         chest.addComponent<CapsuleCollider>().radius = 0.15f;
         chest.addComponent<ConfigurableJoint>().connectedBody = hips.getComponent<RigidBody>();
