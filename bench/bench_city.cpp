@@ -3,7 +3,7 @@
 // their controllers and N extra cars driving in circles beside the avenue. Every `kLap` frames
 // (untimed) every body is put back where it started, so nothing leaves the ground slab.
 // "allocs/frame" counts operator new over the timed frames; the frames where a lap crosses the
-// reward zone pay coins and save, and those allocate (the save is measured in bench_save).
+// reward zone pay coins and save (the save itself is measured in bench_save).
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
@@ -17,6 +17,7 @@
 #include "game/moto/CharacterMotoSelect.h"
 #include "game/moto/EnterExit.h"
 #include "game/moto/MotoStatus.h"
+#include "platform/ads/AdsSdk.h"
 #include "platform/character/WalkingCharacter.h"
 #include "platform/vehicles/VehicleController.h"
 
@@ -71,6 +72,13 @@ struct City {
             if (o->getComponent<RigidBody>() && o->activeInHierarchy())
                 start.push_back({&o->transform(), {o->transform().position(), o->transform().rotation()}});
         for (int i = 0; i < 60; ++i) frame();  // rolling, the cars turning
+        // The adverts' start-up (initialising, the first loads) lands a few seconds of game time
+        // in: let it pass, so the frames measured are the steady ones.
+        ads::AdsSdk& ads = ads::AdsSdk::of(world);
+        for (int i = 0; i < 3000 && (ads.pendingEvents() > 0 || world.tasks().pending() > 0); ++i) {
+            frame();
+            if (i % City::kLap == City::kLap - 1) backToStart();
+        }
         ok = true;
     }
     void frame() {

@@ -1,9 +1,13 @@
 #include "engine/io/Files.h"
 
 #include <atomic>
+#include <climits>
+#include <cstdio>
+#include <cstring>
 #include <cerrno>
 #include <system_error>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -58,15 +62,37 @@ int writeAll(FileLayer& layer, int fd, std::string_view text) {
     return 0;
 }
 
-// A fresh temporary file beside `path`: ".NAME.tmp-PID-N", created exclusively.
-int createTemporary(const std::filesystem::path& path, std::filesystem::path& tempPath) {
+// A fresh temporary file beside `path`: ".NAME.tmp-PID-N", created exclusively. Its name is
+// built in `tempPath` (PATH_MAX bytes), so that a save allocates nothing.
+int createTemporary(const std::string& path, char* tempPath) {
     static std::atomic<unsigned> counter{0};
+    const std::size_t slash = path.rfind('/');
+    const int folderLength = slash == std::string::npos ? 0 : static_cast<int>(slash + 1);
+    const char* name = path.c_str() + folderLength;
     for (;;) {
-        tempPath = path.parent_path() / ("." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                                         std::to_string(counter++));
-        int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int n = std::snprintf(tempPath, PATH_MAX, "%.*s.%s.tmp-%ld-%u", folderLength, path.c_str(), name,
+                                    static_cast<long>(::getpid()), counter++);
+        if (n < 0 || n >= PATH_MAX) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        int fd = ::open(tempPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;  // EEXIST: a leftover of a crashed run; take the next name
     }
+}
+
+// The folder holding `path` ("." for a bare name), in `folder` (PATH_MAX bytes).
+bool folderOf(const std::string& path, char* folder) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        std::strcpy(folder, ".");
+        return true;
+    }
+    const std::size_t length = slash == 0 ? 1 : slash;  // "/name": the root
+    if (length >= PATH_MAX) return false;
+    std::memcpy(folder, path.data(), length);
+    folder[length] = '\0';
+    return true;
 }
 
 }  // namespace
@@ -116,53 +142,60 @@ std::string readText(const std::filesystem::path& path) {
 
 void writeFileAtomically(const std::filesystem::path& path, std::string_view text) {
     FileLayer& layer = fileLayer();
-    std::filesystem::path tempPath;
-    Descriptor fd(createTemporary(path, tempPath));
+    char tempPath[PATH_MAX];
+    Descriptor fd(createTemporary(path.native(), tempPath));
     if (fd.get() < 0) throwOsError(errno, "write", path);
 
     // From here on, a failure removes the temporary file before it throws.
     auto failed = [&](int error) {
         fd.close();
-        ::unlink(tempPath.c_str());
+        ::unlink(tempPath);
         throwOsError(error, "write", path);
     };
     if (int error = writeAll(layer, fd.get(), text)) failed(error);
     if (layer.fsync(fd.get()) != 0) failed(errno);
     if (fd.close() != 0) failed(errno);
-    if (layer.rename(tempPath.c_str(), path.c_str()) != 0) failed(errno);
+    if (layer.rename(tempPath, path.c_str()) != 0) failed(errno);
 
     // Make the rename itself durable. Some file systems cannot sync a folder (EINVAL); the
     // rename is done either way, and the new file is whole.
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    char folder[PATH_MAX];
+    if (!folderOf(path.native(), folder)) throwOsError(ENAMETOOLONG, "write", path);
+    Descriptor dir(::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0) throwOsError(errno, "write", path);
     if (layer.fsync(dir.get()) != 0 && errno != EINVAL) throwOsError(errno, "write", path);
 }
 
 int removeLeftoverTemporaries(const std::filesystem::path& path) {
-    const std::string prefix = "." + path.filename().string() + ".tmp-";
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    std::error_code ec;
-    std::filesystem::directory_iterator it(folder, ec), end;
+    // In fixed buffers, since every save runs this: ".NAME.tmp-" and the folder.
+    const std::string& full = path.native();
+    const std::size_t slash = full.rfind('/');
+    const char* name = full.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+    char prefix[PATH_MAX], folder[PATH_MAX], victim[PATH_MAX];
+    const int prefixLength = std::snprintf(prefix, sizeof prefix, ".%s.tmp-", name);
+    if (prefixLength < 0 || prefixLength >= PATH_MAX || !folderOf(full, folder)) return 0;
+    DIR* dir = ::opendir(folder);
+    if (!dir) return 0;
     int removed = 0;
-    for (; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (!name.starts_with(prefix)) continue;
+    auto digits = [](std::string_view s) {
+        return !s.empty() && s.size() < 12 && s.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view entryName(entry->d_name);
+        if (!entryName.starts_with(std::string_view(prefix, std::size_t(prefixLength)))) continue;
         // ".NAME.tmp-PID-N": PID and N in decimal, nothing else.
-        const std::string rest = name.substr(prefix.size());
+        const std::string_view rest = entryName.substr(std::size_t(prefixLength));
         const auto dash = rest.find('-');
-        auto digits = [](std::string_view s) {
-            return !s.empty() && s.size() < 12 && s.find_first_not_of("0123456789") == std::string_view::npos;
-        };
-        if (dash == std::string::npos || !digits(std::string_view(rest).substr(0, dash)) ||
-            !digits(std::string_view(rest).substr(dash + 1)))
-            continue;
-        const long pid = std::stol(rest.substr(0, dash));
+        if (dash == std::string_view::npos || !digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1))) continue;
+        long pid = 0;
+        for (char c : rest.substr(0, dash)) pid = pid * 10 + (c - '0');
         if (pid != ::getpid() && pid > 0 && pid <= 0x7fffffff &&
             (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM))
             continue;  // its writer is alive
-        if (::unlink(it->path().c_str()) == 0) ++removed;
+        const int n = std::snprintf(victim, sizeof victim, "%s/%s", folder, entry->d_name);
+        if (n > 0 && n < PATH_MAX && ::unlink(victim) == 0) ++removed;
     }
+    ::closedir(dir);
     return removed;
 }
 

@@ -1,5 +1,6 @@
 #include "game/economy/ManagerCoin.h"
 
+#include <cstdio>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -35,7 +36,10 @@ void ManagerCoin::onStarted() {
 void ManagerCoin::AdicionarZavAzer(std::int32_t valor) {
     carteira = economy::addSaturating(carteira, valor);
     totalGanho = economy::addSaturating(totalGanho, valor);
-    log::info("Ganhou " + std::to_string(valor) + " Zav Azers!");
+    // Formatted in place: a reward in a busy frame allocates nothing.
+    char linha[64];
+    std::snprintf(linha, sizeof linha, "Ganhou %d Zav Azers!", static_cast<int>(valor));
+    log::info(linha);
     AtualizarUI();
     SalvarDados();
 }
@@ -47,7 +51,10 @@ bool ManagerCoin::GastarZavAzer(std::int32_t valor) {
     }
     carteira = economy::subtractSaturating(carteira, valor);
     totalGasto = economy::addSaturating(totalGasto, valor);
-    log::info("Gastou " + std::to_string(valor) + " Zav Azers! Saldo restante: " + std::to_string(carteira));
+    char linha[96];
+    std::snprintf(linha, sizeof linha, "Gastou %d Zav Azers! Saldo restante: %d", static_cast<int>(valor),
+                  static_cast<int>(carteira));
+    log::info(linha);
     AtualizarUI();
     SalvarDados();
     return true;

@@ -1,6 +1,7 @@
 #include "game/economy/SaveSystem.h"
 
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -206,16 +207,44 @@ std::filesystem::path SaveSystem::guardarIlegivel(const std::string& texto) {
     throw std::runtime_error("every name for a copy is taken");
 }
 
-std::string SaveSystem::toJson(const SaveData& dados) {
-    std::string json = "{";
+namespace {
+
+// The record's JSON into `json`, reusing its storage.
+void escreverJson(const SaveData& dados, std::string& json) {
+    json.assign(1, '{');
     for (const Campo& campo : kCampos) {
         if (json.size() > 1) json += ',';
         json += '"';
         json += campo.nome;
         json += "\":";
-        json += std::to_string(dados.*(campo.valor));
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, dados.*(campo.valor)).ptr;
+        json.append(digits, end);
     }
     json += '}';
+}
+
+// What a save builds, kept from one save to the next so that a save in a busy frame allocates
+// nothing once they have grown (main thread only, like the rest of the service).
+struct Buffers {
+    std::string json, cifra, texto;
+    Buffers() {
+        // Room for the longest record: five keys and five 11-character numbers, enciphered and encoded.
+        json.reserve(256);
+        cifra.reserve(256 + 16);
+        texto.reserve(384);
+    }
+};
+Buffers& buffers() {
+    static Buffers b;
+    return b;
+}
+
+}  // namespace
+
+std::string SaveSystem::toJson(const SaveData& dados) {
+    std::string json;
+    escreverJson(dados, json);
     return json;
 }
 
@@ -240,7 +269,14 @@ std::string SaveSystem::Descriptografar(std::string_view textoCriptografado) {
 }
 
 void SaveSystem::SalvarJogo(const SaveData& dados) {
-    const std::string texto = Criptografar(toJson(dados));
+    // Serialised, enciphered and encoded in buffers kept between saves: after the first save
+    // of a run, a save allocates nothing unless it fails.
+    Buffers& b = buffers();
+    const Chaves& c = chaves();
+    escreverJson(dados, b.json);
+    crypto::encryptAes256Cbc(b.json, c.chave, c.iv, b.cifra);
+    base64::encode(b.cifra, b.texto);
+    const std::string& texto = b.texto;
     const auto& caminho = caminhoArquivo();
     try {
         Application::ensureDataFolder();

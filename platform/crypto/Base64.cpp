@@ -41,13 +41,18 @@ std::size_t validate(std::string_view text) {
 
 }  // namespace
 
-std::string encode(std::string_view bytes) {
+void encode(std::string_view bytes, std::string& out) {
     if (bytes.size() > static_cast<std::size_t>(INT_MAX) / 4 * 3) throw Base64Error("Base64 input is too large");
     // EVP_EncodeBlock writes 4 characters per 3 bytes (padded) and a final NUL.
-    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    out.resize(4 * ((bytes.size() + 2) / 3) + 1);
     const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
                                   reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
     out.resize(static_cast<std::size_t>(n));
+}
+
+std::string encode(std::string_view bytes) {
+    std::string out;
+    encode(bytes, out);
     return out;
 }
 

@@ -13,6 +13,8 @@ public:
 };
 
 std::string encode(std::string_view bytes);
+// The same into `out`, reusing its storage.
+void encode(std::string_view bytes, std::string& out);
 
 // Strict: the length must be a multiple of 4, every character from the alphabet, "=" only as
 // one or two final characters, and the bits that padding leaves over must be zero (so exactly

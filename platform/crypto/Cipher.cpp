@@ -31,8 +31,9 @@ void checkSizes(std::string_view input, std::string_view key, std::string_view i
 const unsigned char* bytes(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
 unsigned char* bytes(std::string& s) { return reinterpret_cast<unsigned char*>(s.data()); }
 
-// Runs one whole encryption (encrypt = 1) or decryption (encrypt = 0).
-std::string run(int encrypt, std::string_view input, std::string_view key, std::string_view iv) {
+// Runs one whole encryption (encrypt = 1) or decryption (encrypt = 0) into `out`, whose
+// storage is reused when it is large enough.
+void run(int encrypt, std::string_view input, std::string_view key, std::string_view iv, std::string& out) {
     checkSizes(input, key, iv);
     // Checked here so the message says what is wrong; EVP would only report a failed final block.
     if (!encrypt && (input.empty() || input.size() % kAesBlockSize != 0))
@@ -44,7 +45,7 @@ std::string run(int encrypt, std::string_view input, std::string_view key, std::
     if (EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, bytes(key), bytes(iv), encrypt) != 1)
         fail("cannot set up AES-256-CBC");
 
-    std::string out(input.size() + kAesBlockSize, '\0');
+    out.resize(input.size() + kAesBlockSize);
     int written = 0;
     if (EVP_CipherUpdate(ctx.get(), bytes(out), &written, bytes(input), static_cast<int>(input.size())) != 1)
         fail(encrypt ? "AES encryption failed" : "AES decryption failed");
@@ -52,17 +53,24 @@ std::string run(int encrypt, std::string_view input, std::string_view key, std::
     if (EVP_CipherFinal_ex(ctx.get(), bytes(out) + written, &last) != 1)
         fail(encrypt ? "AES encryption failed" : "bad padding or wrong key");
     out.resize(static_cast<std::size_t>(written) + static_cast<std::size_t>(last));
-    return out;
 }
 
 }  // namespace
 
 std::string encryptAes256Cbc(std::string_view plaintext, std::string_view key, std::string_view iv) {
-    return run(1, plaintext, key, iv);
+    std::string out;
+    run(1, plaintext, key, iv, out);
+    return out;
+}
+
+void encryptAes256Cbc(std::string_view plaintext, std::string_view key, std::string_view iv, std::string& out) {
+    run(1, plaintext, key, iv, out);
 }
 
 std::string decryptAes256Cbc(std::string_view ciphertext, std::string_view key, std::string_view iv) {
-    return run(0, ciphertext, key, iv);
+    std::string out;
+    run(0, ciphertext, key, iv, out);
+    return out;
 }
 
 }  // namespace zav::crypto

@@ -20,6 +20,9 @@ inline constexpr std::size_t kAesBlockSize = 16;  // also the IV size
 // Enciphers all of `plaintext`; the result is a positive multiple of 16 bytes long
 // (a plaintext that already fills whole blocks gets one whole block of padding).
 std::string encryptAes256Cbc(std::string_view plaintext, std::string_view key, std::string_view iv);
+// The same into `out`, reusing its storage: a caller that keeps `out` allocates nothing once it
+// has grown (libcrypto's own context aside).
+void encryptAes256Cbc(std::string_view plaintext, std::string_view key, std::string_view iv, std::string& out);
 
 // Deciphers and strips the padding. Throws CipherError "bad padding or wrong key" when the
 // padding does not check, and a CipherError naming the length when it is not whole blocks.
