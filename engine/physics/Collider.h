@@ -6,7 +6,9 @@
 // code). A trigger reports what enters and leaves it and pushes nothing.
 // Sizes follow the object's scale. The object's layer decides what it meets.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -40,12 +42,28 @@ protected:
     // A few numbers that change whenever makeShape would give another shape.
     using Key = std::array<float, 10>;
     virtual Key key(Vec3 scale) const = 0;
+    // The bytes of this collider's own fields that its shape is made from, side by side (at
+    // most 48): while they and the placement read as before, the collider is passed over
+    // without asking for its key. Empty: the key is asked every step.
+    virtual std::span<const std::byte> shapeFields() const { return {}; }
+
+    // The bytes from the first field to the end of the last (declared in that order, together).
+    template <class A, class B>
+    std::span<const std::byte> fieldBytes(const A& first, const B& last) const {
+        const auto* from = reinterpret_cast<const std::byte*>(&first);
+        const auto* to = reinterpret_cast<const std::byte*>(&last) + sizeof(B);
+        return {from, to};
+    }
 
 private:
     friend class PhysicsScene;
     struct Link {
         PhysicsScene* scene = nullptr;
         ColliderId id;
+        // shapeFields() as last seen.
+        const std::byte* fields = nullptr;
+        size_t fieldsSize = 0;
+        std::array<std::byte, 48> fieldsSeen{};
         Ref<RigidBody> body;
         Key key{};
         Pose pose;
@@ -78,6 +96,7 @@ public:
 protected:
     Shape makeShape(Vec3 scale) const override;
     Key key(Vec3 scale) const override;
+    std::span<const std::byte> shapeFields() const override { return fieldBytes(center, size); }
 };
 
 class SphereCollider : public Collider {
@@ -88,6 +107,7 @@ public:
 protected:
     Shape makeShape(Vec3 scale) const override;
     Key key(Vec3 scale) const override;
+    std::span<const std::byte> shapeFields() const override { return fieldBytes(center, radius); }
 };
 
 class CapsuleCollider : public Collider {
@@ -100,6 +120,7 @@ public:
 protected:
     Shape makeShape(Vec3 scale) const override;
     Key key(Vec3 scale) const override;
+    std::span<const std::byte> shapeFields() const override { return fieldBytes(center, direction); }
 };
 
 // A fixed triangle mesh, for colliders without a body (ground, buildings).
@@ -112,6 +133,7 @@ public:
 protected:
     Shape makeShape(Vec3 scale) const override;
     Key key(Vec3 scale) const override;
+    std::span<const std::byte> shapeFields() const override { return fieldBytes(vertices, triangles); }
 };
 
 // Ground from a grid of heights, for colliders without a body. Sample (i, j)
@@ -127,6 +149,7 @@ public:
 protected:
     Shape makeShape(Vec3 scale) const override;
     Key key(Vec3 scale) const override;
+    std::span<const std::byte> shapeFields() const override { return fieldBytes(samplesX, heights); }
 };
 
 }  // namespace zav

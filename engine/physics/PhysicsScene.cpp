@@ -237,6 +237,7 @@ void PhysicsScene::placeCollider(Collider& c) {
         world_.logError(&o, c.typeName(), e.what());
         return;
     }
+    noteFields(c);
     if (bySlot_.size() <= l.id.index) bySlot_.resize(l.id.index + 1);
     bySlot_[l.id.index] = {l.id, Ref<Collider>(&c)};
 }
@@ -312,6 +313,34 @@ void PhysicsScene::teleportIfMoved(RigidBody& rb) {
     }
 }
 
+bool PhysicsScene::unchanged(const Collider& c) {
+    const auto& l = c.link_;
+    if (!l.id || l.rebuild || !l.fields) return false;
+    const SceneObject& o = c.object();
+    if (c.isTrigger != l.trigger || c.material.get() != l.material || o.layer != l.layer) return false;
+    if (std::memcmp(l.fields, l.fieldsSeen.data(), l.fieldsSize) != 0) return false;
+    int i = 0;
+    for (const Transform* t = &o.transform(); t; t = t->parent(), ++i) {
+        if (i >= int(l.chain.size())) return false;
+        const auto& p = l.chain[size_t(i)];
+        if (p.transform != t || p.changes != t->changeCount()) return false;
+    }
+    return i == l.chainLength;
+}
+
+void PhysicsScene::noteFields(Collider& c) {
+    auto& l = c.link_;
+    const std::span<const std::byte> f = c.shapeFields();
+    if (f.size() > l.fieldsSeen.size()) {
+        l.fields = nullptr;
+        l.fieldsSize = 0;
+        return;
+    }
+    l.fields = f.data();
+    l.fieldsSize = f.size();
+    std::memcpy(l.fieldsSeen.data(), f.data(), f.size());
+}
+
 void PhysicsScene::pushCollider(Collider& c) {
     auto& l = c.link_;
     SceneObject& o = c.object();
@@ -369,20 +398,27 @@ void PhysicsScene::stepAndReport(float fixedDelta) {
     settle();
     pushMaterials();
     for (RigidBody* rb : bodies_) pushBody(*rb);
-    // Most colliders never change: the walk is bound by fetching them, so fetch ahead.
+    // Most colliders never change (the city's static ones): they are passed over on a few
+    // compares, fetched ahead since the walk is bound by reading them.
     const size_t n = colliders_.size();
     for (size_t i = 0; i < n; ++i) {
         if (i + 8 < n) {
             const char* ahead = reinterpret_cast<const char*>(colliders_[i + 8]);
             __builtin_prefetch(ahead);
             __builtin_prefetch(ahead + 64);
-            __builtin_prefetch(ahead + 128);
-            __builtin_prefetch(ahead + 192);
-            __builtin_prefetch(ahead + 256);
-            __builtin_prefetch(ahead + 320);
         }
-        if (i + 4 < n) __builtin_prefetch(&colliders_[i + 4]->transform());
-        pushCollider(*colliders_[i]);
+        if (i + 4 < n) {  // its first lines are in by now: what they point to
+            const Collider& next = *colliders_[i + 4];
+            if (const std::byte* f = next.link_.fields) __builtin_prefetch(f);
+            const SceneObject& o = next.object();
+            __builtin_prefetch(&o.layer);
+            __builtin_prefetch(&o.transform());
+            __builtin_prefetch(reinterpret_cast<const char*>(&o.transform()) + 64);
+        }
+        Collider& c = *colliders_[i];
+        if (unchanged(c)) continue;
+        pushCollider(c);
+        noteFields(c);
     }
     settle();  // colliders whose shape failed before are tried again
     backend_.step(fixedDelta);

@@ -71,6 +71,10 @@ private:
     void makeJoint(Joint& j);
     void pushBody(RigidBody& rb);
     void pushCollider(Collider& c);
+    // Whether nothing the collider is made from changed since its last push: its fields,
+    // trigger flag, material, layer and the change counts of its transforms.
+    static bool unchanged(const Collider& c);
+    static void noteFields(Collider& c);
     void pushMaterials();
     void writeBack();
     void deliver();

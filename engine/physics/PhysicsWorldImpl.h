@@ -185,8 +185,23 @@ struct ContactDispatcher : btCollisionDispatcher {
     }
 };
 
+// The broadphase's test for a new pair: the layers' groups and masks, as the solver's own
+// test, and never two colliders standing alone. Those never move on their own and sleep for
+// good, so the solver would only drop their pair again, every step: the city's static
+// colliders resting on the ground slab would cost a pair each, every step.
+struct OverlapFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+        if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+            return false;
+        const auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
+        const auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
+        return !(oa && ob && oa->isStaticObject() && ob->isStaticObject());
+    }
+};
+
 struct PhysicsWorld::Impl {
     bool manifoldsStale = true;  // before the dispatcher, which refers to it
+    OverlapFilter overlapFilter;  // before the broadphase, which refers to it
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<ContactDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
