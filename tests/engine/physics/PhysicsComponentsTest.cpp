@@ -188,8 +188,9 @@ TEST_F(PhysicsComponents, RaycastsFollowObjectLayersAndSkipTriggers) {
     EXPECT_EQ(hit.collider->object().name, "Crate");
 }
 
-// A static collider is passed over while its transforms' change counts stand still, so every
-// way of moving it, or anything above it, must show in the next step's ray.
+// A static collider is passed over while its transforms' change counts and its own fields stand
+// still, so every way of moving it (or anything above it) or reshaping it must show in the
+// next step's ray.
 TEST_F(PhysicsComponents, StaticCollidersFollowEveryWayOfMovingThem) {
     SceneObject& block = world.createObject("Block");
     SceneObject& wall = world.createObject("Wall", &block);
@@ -214,6 +215,10 @@ TEST_F(PhysicsComponents, StaticCollidersFollowEveryWayOfMovingThem) {
         {"a new parent", [&] { wall.transform().setParent(&elsewhere.transform(), false); }, 31.5f},
         {"the world position", [&] { wall.transform().setPosition({0, 0, 4}); }, 13.5f},
         {"a translation", [&] { wall.transform().translate({0, 0, -1}); }, 12.5f},
+        // and what it is made of, written straight into its fields
+        {"its size", [&] { wall.getComponent<BoxCollider>()->size = {1, 1, 3}; }, 11.5f},
+        {"its centre", [&] { wall.getComponent<BoxCollider>()->center = {0, 0, 1}; }, 12.5f},
+        {"made a trigger", [&] { wall.getComponent<BoxCollider>()->isTrigger = true; }, -1.0f},
     };
     for (const auto& c : cases) {
         c.move();
