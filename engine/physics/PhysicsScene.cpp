@@ -45,6 +45,16 @@ Pose poseIn(const SceneObject& child, const SceneObject& ancestor) {
 // Bit for bit: a key holding NaN still matches itself, so it is not rebuilt every step.
 bool sameKey(const std::array<float, 10>& a, const std::array<float, 10>& b) { return std::memcmp(a.data(), b.data(), sizeof a) == 0; }
 
+// memcmp for the few sizes colliders' fields come in, compiled inline.
+bool sameBytes(const std::byte* a, const std::byte* b, size_t n) {
+    switch (n) {
+        case 16: return std::memcmp(a, b, 16) == 0;
+        case 24: return std::memcmp(a, b, 24) == 0;
+        case 48: return std::memcmp(a, b, 48) == 0;
+        default: return std::memcmp(a, b, n) == 0;
+    }
+}
+
 bool samePose(const Pose& a, const Pose& b) { return a.position == b.position && a.rotation == b.rotation; }
 
 // Whether any local placement between the object and the root changed since the
@@ -318,7 +328,7 @@ bool PhysicsScene::unchanged(const Collider& c) {
     if (!l.id || l.rebuild || !l.fields) return false;
     const SceneObject& o = c.object();
     if (c.isTrigger != l.trigger || c.material.get() != l.material || o.layer != l.layer) return false;
-    if (std::memcmp(l.fields, l.fieldsSeen.data(), l.fieldsSize) != 0) return false;
+    if (!sameBytes(l.fields, l.fieldsSeen.data(), l.fieldsSize)) return false;
     int i = 0;
     for (const Transform* t = &o.transform(); t; t = t->parent(), ++i) {
         if (i >= int(l.chain.size())) return false;
