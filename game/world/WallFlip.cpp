@@ -24,6 +24,12 @@ void vWallFlipAction::onEnabled() {
     }
 }
 
+// A character that is gone cannot flip: its button goes with it (two characters may share
+// one place on the screen, each with its own button).
+void vWallFlipAction::onDisabled() {
+    if (Button* b = actionButton.get()) b->object().setActive(false);
+}
+
 void vWallFlipAction::onUpdate() {
     DetectWall();
     UpdateUIButton();

@@ -9,7 +9,8 @@
 //
 // A wall nearer than detectRadius (the sphere would start inside it) still counts: the
 // sweep begins detectRadius behind the look-out point, so a character standing right at
-// a wall sees the button and is pushed off along the wall's true normal.
+// a wall sees the button and is pushed off along the wall's true normal. Disabled (its
+// object hidden, the character boarding a vehicle), it hides its button too.
 #include <cstdint>
 #include <string>
 
@@ -42,6 +43,7 @@ public:
     RayHit lastHit;
 
     void onEnabled() override;
+    void onDisabled() override;
     void onUpdate() override;
 
 private:

@@ -4,6 +4,10 @@
 
 #include "engine/animation/AnimationController.h"
 #include "engine/physics/Collider.h"
+#include "engine/scene/Project.h"
+#include "engine/scene/Scenes.h"
+#include "engine/ui/TextLabel.h"
+#include "game/economy/PerformanceTracker.h"
 #include "game/world/WallFlip.h"
 #include "support/TestWorld.h"
 
@@ -183,4 +187,101 @@ TEST_F(WallFlipTest, WithoutAnAnimatorTheButtonStillFollowsTheWallButPressesDoNo
     EXPECT_TRUE(starts.empty());
     EXPECT_TRUE(ends.empty());
     EXPECT_EQ(flip.transform().position(), start);
+}
+
+// The bundled city: the chosen rider walks up to a building, the button shows, a press flips
+// it off the wall and pays a somersault; the dance and the somersault take the hitch trigger
+// and the somersault button out of play for a while.
+class CityWallFlipTest : public test::TestWorld {
+protected:
+    CityWallFlipTest() {
+        Project project = Project::load(std::filesystem::path(ZAV_SOURCE_DIR) / "content/project.json");
+        Scenes::install(world, project).load("city");
+        frames(1);
+        click("Selecao/SelecionarPersonagem");
+        click("Selecao/SelecionarMoto");
+        walker = &at("Piloto1");
+        flip = walker->getComponent<vWallFlipAction>();
+        button = &at("Canvas/Acoes/SaltoMortal/BotaoMortal1");
+    }
+    SceneObject& at(const char* path) {
+        SceneObject* o = world.findByPath(path);
+        if (!o) throw std::runtime_error(std::string("no object ") + path);
+        return *o;
+    }
+    void click(const char* path) {
+        ASSERT_TRUE(at(path).getComponent<Button>()->click()) << path;
+        frames(1);
+    }
+    // The walker goes left along the avenue into the building on that side.
+    void walkToTheWall() {
+        world.input().setAxis("Horizontal", -1);
+        runFor(float(world.time().time) + 6);
+        world.input().setAxis("Horizontal", 0);
+        frames(10);
+    }
+    SceneObject* walker = nullptr;  // once the rider is chosen, off the selection stand
+    vWallFlipAction* flip = nullptr;
+    SceneObject* button = nullptr;
+};
+
+TEST_F(CityWallFlipTest, WalkingUpToABuildingShowsTheButtonAndAFlipPaysASomersault) {
+    EXPECT_FALSE(button->activeSelf()) << "no wall by the selection stand";
+    EXPECT_FALSE(at("Canvas/Acoes/SaltoMortal/BotaoMortal2").activeSelf()) << "the other rider's, hidden with it";
+    walkToTheWall();
+    ASSERT_TRUE(button->activeSelf());
+    ASSERT_EQ(flip->lastHit.collider->object().path(), "Predios/Predio04");
+    EXPECT_EQ(flip->lastHit.collider->object().layer, world.service<Scenes>()->project().layerIndex("Wall"));
+
+    PerformanceTracker& tracker = *world.findFirst<PerformanceTracker>();
+    int before = tracker.saltosMortaisRealizados;
+    Vec3 start = walker->transform().position();
+    Transform& visual = at("Piloto1/VisualPiloto").transform();
+    click("Canvas/Acoes/SaltoMortal/BotaoMortal1");
+    float highest = 0;
+    for (int i = 0; i < 60; ++i) {
+        frames(1);
+        highest = std::max(highest, visual.localPosition.y);
+    }
+    EXPECT_GT(highest, 2.0f) << "the somersault's clip throws the body up and over";
+    EXPECT_NEAR(walker->transform().position().x - start.x, 0.5f, 0.05f) << "pushed off the wall along its normal";
+    EXPECT_EQ(tracker.saltosMortaisRealizados, before) << "counted when the animation has had time to end";
+    runFor(float(world.time().time) + 1.5f);
+    EXPECT_EQ(tracker.saltosMortaisRealizados, before + 1);
+    EXPECT_EQ(at("Canvas/HUD/Carteira").getComponent<TextLabel>()->text, "$ 2");
+    EXPECT_EQ(visual.localPosition, Vec3()) << "landed";
+}
+
+TEST_F(CityWallFlipTest, ADanceTakesTheHitchAndTheSomersaultButtonOutOfPlayForItsLengthAndMore) {
+    Collider& hitch = *at("CarroPongar/Pongar").getComponent<Collider>();
+    SceneObject& holder = at("Canvas/Acoes/SaltoMortal");
+    double pressed = world.time().time;
+    click("Canvas/Acoes/Dancar");  // the walker's dance lasts 5 s; both come back 2 s later
+    std::vector<double> hitchOn, holderOn;
+    bool h = hitch.enabled(), b = holder.activeSelf();
+    EXPECT_FALSE(h);
+    EXPECT_FALSE(b);
+    while (world.time().time < pressed + 9) {
+        frames(1);
+        if (hitch.enabled() != h && (h = hitch.enabled())) hitchOn.push_back(world.time().time - pressed);
+        if (holder.activeSelf() != b && (b = holder.activeSelf())) holderOn.push_back(world.time().time - pressed);
+    }
+    ASSERT_EQ(hitchOn.size(), 3u) << "back at 2 and 4 for a frame each, then for good";
+    EXPECT_NEAR(hitchOn[2], 6, 0.1);
+    ASSERT_EQ(holderOn.size(), 1u);
+    EXPECT_NEAR(holderOn[0], 7, 0.1);
+    EXPECT_TRUE(h);
+    EXPECT_TRUE(b);
+
+    // Paused, they stay off until time runs again.
+    click("Canvas/Acoes/Dancar");
+    frames(30);
+    world.time().timeScale = 0;
+    frames(600);
+    EXPECT_FALSE(hitch.enabled());
+    EXPECT_FALSE(holder.activeSelf());
+    world.time().timeScale = 1;
+    runFor(float(world.time().time) + 8);
+    EXPECT_TRUE(hitch.enabled());
+    EXPECT_TRUE(holder.activeSelf());
 }
