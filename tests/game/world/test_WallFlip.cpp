@@ -103,6 +103,14 @@ TEST_F(WallFlipTest, TheButtonShowsExactlyWhileAWallOfTheWallLayersIsInReach) {
             EXPECT_NEAR(distance(flip.lastHit.normal, Vec3(0, 0, -1)), 0, 1e-4f) << "the wall's own normal";
         }
     }
+    // A hidden character takes its button with it; shown again, the button waits for the look-out.
+    ASSERT_TRUE(shown());
+    flip.object().setActive(false);
+    EXPECT_FALSE(shown());
+    flip.object().setActive(true);
+    EXPECT_FALSE(shown());
+    frames(1);
+    EXPECT_TRUE(shown());
     EXPECT_TRUE(log.lines().empty());
 }
 
