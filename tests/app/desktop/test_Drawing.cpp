@@ -46,10 +46,14 @@ TEST_F(DesktopTest, DrawsTheStreetWhereTheCameraPutsIt) {
     auto jacket = pixel(rx, ry);
     EXPECT_GT(jacket[2], jacket[0] + 30) << "the rider's blue jacket";
 
-    // Instancing: the three walls are one draw, the two tyres another.
+    // Instancing: one draw per mesh here, whatever the colours (the road, the walls and the
+    // bike's body are boxes), and the shadow map likewise.
     const desktop::DrawStats& s = app->stats();
     EXPECT_EQ(s.instances, 9);
-    EXPECT_EQ(s.batches, 6);  // grass, asphalt, walls, paint, tyres, jacket
+    EXPECT_EQ(s.culled, 0);
+    EXPECT_EQ(s.batches, 4);  // the grass's plane, the boxes, the tyres' cylinders, the jacket's capsule
+    EXPECT_EQ(s.shadowBatches, 4);
+    EXPECT_EQ(s.drawCalls, 4 + 1 + 4);  // the shadow map, the sky, the scene
     EXPECT_TRUE(s.shadows);
 
     auto first = app->picture();
