@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/scene/Project.h"
 
 namespace zav::test {
 
@@ -59,6 +60,23 @@ TEST_F(DesktopTest, DrawsTheStreetWhereTheCameraPutsIt) {
     auto first = app->picture();
     app->frame();
     EXPECT_EQ(app->picture(), first) << "a still scene draws the same picture";
+    Application::setShadowsEnabled(false);
+}
+
+// The whole city, crowd, vehicles, buildings and riders, with the sun's shadows, is a few
+// dozen instanced calls, and what lies outside the view is left out.
+TEST_F(DesktopTest, TheCityIsAFewDozenDrawCalls) {
+    Project project = Project::load(sourceDir() / "content/project.json");
+    Application::setShadowsEnabled(true);
+    open(640, 360, &project);
+    app->loadScene(sourceDir() / "content/scenes/city.json");
+    for (int i = 0; i < 3; ++i) app->frame();
+    const desktop::DrawStats& s = app->stats();
+    EXPECT_TRUE(s.shadows);
+    EXPECT_GT(s.instances, 300);
+    EXPECT_GT(s.culled, 0);
+    EXPECT_LT(s.drawCalls, 60);
+    EXPECT_EQ(s.drawCalls, s.shadowBatches + 1 + s.batches);
     Application::setShadowsEnabled(false);
 }
 
