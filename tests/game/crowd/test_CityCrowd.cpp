@@ -83,6 +83,16 @@ TEST_F(CityCrowdTest, TheFollowersMoveInStepWithTheLeader) {
     EXPECT_GT(at("PistaDanca/Lider2/Corpo").transform().localRotation.eulerAngles().x, 10.0f);  // leaning into the run
 }
 
+TEST_F(CityCrowdTest, TheReturnButtonsPutTheRiderAtTheStartAndGatherTheDancers) {
+    Transform& walker = at("Selecao/Piloto1").transform();
+    walker.setPosition({5, 0, -140});
+    at("PistaDanca/Dancarino3").transform().setPosition({9, 0, -120});
+    at("CanvasMultidao/Retorno/VoltarInicio").getComponent<Button>()->click();
+    at("CanvasMultidao/Retorno/ReunirDanca").getComponent<Button>()->click();
+    EXPECT_LT((walker.position() - at("PontoRespawn").transform().position()).magnitude(), 1e-4f);
+    EXPECT_LT((at("PistaDanca/Dancarino3").transform().position() - Vec3(0, 0, -128)).magnitude(), 1e-4f);
+}
+
 TEST_F(CityCrowdTest, AWalkerInTheCarsWayIsCarriedAlongAndReleasedByTheButton) {
     SceneObject& walker = at("Selecao/Piloto1");
     // Beside the car's left lane, ahead of it: the hitch trigger on its side comes by.
