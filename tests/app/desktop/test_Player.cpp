@@ -169,7 +169,7 @@ TEST_F(DesktopTest, RecordingReplaysHeadlessLineForLine) {
         // A stall: the next frame is a tenth of a second long, not the stall's length.
         if (frame == 10) std::this_thread::sleep_for(std::chrono::milliseconds(250));
         if (frame == 20) pushClick(app, "Canvas/Acoes/Adicionar100");
-        if (frame == 40) pushClick(app, "Canvas/Acoes/SaltoMortal");
+        if (frame == 40) pushClick(app, "Canvas/Loja/Capacete");
         if (frame == 50) {
             SDL_Event e{};
             e.type = SDL_KEYDOWN;
