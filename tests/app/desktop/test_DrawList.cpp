@@ -129,9 +129,9 @@ TEST_F(DrawListTest, CullingKeepsWhatTheViewAndTheSunSee) {
     at("Behind", "box", {0, 0, -10});
     at("BeyondFar", "sphere", {0, 0, 150});
     at("FarLeft", "box", {-40, 0, 10});
-    at("Wall", "box", {-79, 0, 40}).object().transform().localScale = {80, 1, 1};  // its end reaches the view
+    at("Wall", "box", {-79, 0, 40}).object().transform().setLocalScale({80, 1, 1});  // its end reaches the view
     MeshRenderer& turned = at("Turned", "box", {-40, 0, 30});
-    turned.object().transform().localScale = {1, 1, 60};
+    turned.object().transform().setLocalScale({1, 1, 60});
     turned.object().transform().setEulerAngles({0, 90, 0});  // now long along X, into the view
     at("NoShadow", "box", {0, 0, 12}).castShadows = false;
     at("Faint", "box", {0, 0, 14}, faint);

@@ -53,8 +53,8 @@ TEST_F(CityCrowdTest, TheFollowersMoveInStepWithTheLeader) {
         Pose p;
         for (const char* part : {"Corpo", "Corpo/BracoE", "Corpo/BracoD", "Corpo/PernaE"}) {
             Transform& t = at((dancer + "/" + part).c_str()).transform();
-            p.positions.push_back(t.localPosition);
-            p.rotations.push_back(t.localRotation);
+            p.positions.push_back(t.localPosition());
+            p.rotations.push_back(t.localRotation());
         }
         return p;
     };
@@ -80,7 +80,7 @@ TEST_F(CityCrowdTest, TheFollowersMoveInStepWithTheLeader) {
     runFor(world.time().time + 0.3f);
     EXPECT_EQ(state("PistaDanca/Dancarino3"), "Corrida");
     EXPECT_TRUE(same(pose("PistaDanca/Dancarino3"), pose("PistaDanca/Lider2")));
-    EXPECT_GT(at("PistaDanca/Lider2/Corpo").transform().localRotation.eulerAngles().x, 10.0f);  // leaning into the run
+    EXPECT_GT(at("PistaDanca/Lider2/Corpo").transform().localRotation().eulerAngles().x, 10.0f);  // leaning into the run
 }
 
 TEST_F(CityCrowdTest, TheReturnButtonsPutTheRiderAtTheStartAndGatherTheDancers) {

@@ -249,7 +249,7 @@ TEST_F(CityWallFlipTest, WalkingUpToABuildingShowsTheButtonAndAFlipPaysASomersau
     float highest = 0;
     for (int i = 0; i < 60; ++i) {
         frames(1);
-        highest = std::max(highest, visual.localPosition.y);
+        highest = std::max(highest, visual.localPosition().y);
     }
     EXPECT_GT(highest, 2.0f) << "the somersault's clip throws the body up and over";
     EXPECT_NEAR(walker->transform().position().x - start.x, 0.5f, 0.05f) << "pushed off the wall along its normal";
@@ -257,7 +257,7 @@ TEST_F(CityWallFlipTest, WalkingUpToABuildingShowsTheButtonAndAFlipPaysASomersau
     runFor(float(world.time().time) + 1.5f);
     EXPECT_EQ(tracker.saltosMortaisRealizados, before + 1);
     EXPECT_EQ(at("Canvas/HUD/Carteira").getComponent<TextLabel>()->text, "$ 2");
-    EXPECT_EQ(visual.localPosition, Vec3()) << "landed";
+    EXPECT_EQ(visual.localPosition(), Vec3()) << "landed";
 }
 
 TEST_F(CityWallFlipTest, ADanceTakesTheHitchAndTheSomersaultButtonOutOfPlayForItsLengthAndMore) {
