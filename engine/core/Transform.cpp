@@ -15,6 +15,8 @@ Transform::Transform() {
     changes_ = starts.fetch_add(1, std::memory_order_relaxed) << 32;
 }
 
+void Transform::countWatchedChange() { ++object().world().watchedChanges_; }
+
 Vec3 Transform::position() const { return parent_ ? parent_->transformPoint(localPosition_) : localPosition_; }
 
 void Transform::setPosition(Vec3 world) { setLocalPosition(parent_ ? parent_->inverseTransformPoint(world) : world); }
@@ -70,7 +72,7 @@ void Transform::setParent(Transform* newParent, bool keepWorld) {
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     }
     parent_ = newParent;
-    ++changes_;
+    changed();
     if (parent_) parent_->children_.push_back(this);
     if (keepWorld) {
         setPosition(wp);

@@ -20,15 +20,15 @@ public:
     const Quat& localRotation() const { return localRotation_; }
     const Vec3& localScale() const { return localScale_; }
     void setLocalPosition(Vec3 p) {
-        if (!(p == localPosition_)) ++changes_;
+        if (!(p == localPosition_)) changed();
         localPosition_ = p;
     }
     void setLocalRotation(const Quat& r) {
-        if (!(r == localRotation_)) ++changes_;
+        if (!(r == localRotation_)) changed();
         localRotation_ = r;
     }
     void setLocalScale(Vec3 s) {
-        if (!(s == localScale_)) ++changes_;
+        if (!(s == localScale_)) changed();
         localScale_ = s;
     }
     // Grows whenever the local placement takes another value or the parent changes, and never
@@ -36,6 +36,9 @@ public:
     // as it did has not moved. Reading it costs nothing, which is what lets the many objects
     // that never move be passed over cheaply.
     uint64_t changeCount() const { return changes_; }
+    // From now on, each change also counts in the world's watchedChanges(): the physics watches
+    // the transforms above its static colliders, and passes over all of them while none changed.
+    void watch() { watched_ = true; }
 
     Vec3 position() const;
     void setPosition(Vec3 world);
@@ -84,10 +87,16 @@ public:
 private:
     friend class SceneObject;
     friend class World;
+    void changed() {
+        ++changes_;
+        if (watched_) countWatchedChange();
+    }
+    void countWatchedChange();
     Vec3 localPosition_;
     Quat localRotation_;
     Vec3 localScale_ = Vec3::one();
     uint64_t changes_;
+    bool watched_ = false;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
 };

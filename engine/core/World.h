@@ -120,6 +120,9 @@ public:
 
     void setPhysics(PhysicsHooks* physics) { physics_ = physics; }
     PhysicsHooks* physics() const { return physics_; }
+    // How many times a watched transform (Transform::watch) changed: while it reads the same,
+    // none did.
+    uint64_t watchedChanges() const { return watchedChanges_; }
     // Actions posted from any thread, run on the main thread before the updates.
     TaskQueue& tasks() { return tasks_; }
     // Runs after input is sampled and before the frame's physics steps (scripts).
@@ -209,6 +212,7 @@ private:
     bool anyDestroyed_ = false;
     bool quitRaised_ = false;
     double physicsAccumulator_ = 0;
+    uint64_t watchedChanges_ = 0;
     Time time_;
     Input input_;
     Random random_;

@@ -58,20 +58,18 @@ protected:
 private:
     friend class PhysicsScene;
     struct Link {
-        PhysicsScene* scene = nullptr;
+        // What each step reads first, side by side so that an unchanged collider costs few
+        // cache lines.
         ColliderId id;
-        // shapeFields() as last seen.
-        const std::byte* fields = nullptr;
-        size_t fieldsSize = 0;
-        std::array<std::byte, 48> fieldsSeen{};
-        Ref<RigidBody> body;
-        Key key{};
-        Pose pose;
-        bool trigger = false;
-        int layer = 0;
         const PhysicMaterial* material = nullptr;
+        const std::byte* fields = nullptr;  // shapeFields() as last seen: where, how long, what
+        int layer = 0;
+        int chainLength = -1;
+        uint8_t fieldsSize = 0;
+        bool trigger = false;
         bool failed = false;   // the shape could not be built; retried when it changes
         bool rebuild = false;
+        std::array<std::byte, 48> fieldsSeen{};
         // The transforms from the object up to the root and their change counts as last
         // seen: while none of them changes, the collider has not moved (a cheap test for
         // the many colliders that never do).
@@ -80,7 +78,10 @@ private:
             uint64_t changes = 0;
         };
         std::array<Placement, 8> chain{};
-        int chainLength = -1;
+        PhysicsScene* scene = nullptr;
+        Ref<RigidBody> body;
+        Key key{};
+        Pose pose;
         Vec3 scale{1, 1, 1};
         Link() = default;
         Link(const Link&) {}

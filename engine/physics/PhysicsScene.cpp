@@ -60,10 +60,11 @@ bool samePose(const Pose& a, const Pose& b) { return a.position == b.position &&
 // Whether any local placement between the object and the root changed since the
 // last call (or the hierarchy did), noting the new change counts.
 template <class Chain>
-bool placementChanged(const SceneObject& o, Chain& chain, int& length) {
+bool placementChanged(SceneObject& o, Chain& chain, int& length, bool watch) {
     bool changed = false;
     int i = 0;
-    for (const Transform* t = &o.transform(); t; t = t->parent(), ++i) {
+    for (Transform* t = &o.transform(); t; t = t->parent(), ++i) {
+        if (watch) t->watch();
         if (i >= int(chain.size())) return true;  // too deep to remember: always look again
         auto& p = chain[size_t(i)];
         const uint64_t n = t->changeCount();
@@ -223,7 +224,7 @@ void PhysicsScene::placeCollider(Collider& c) {
     auto& l = c.link_;
     SceneObject& o = c.object();
     RigidBody* body = l.body.get();
-    placementChanged(o, l.chain, l.chainLength);
+    placementChanged(o, l.chain, l.chainLength, !body);
     Vec3 scale = l.scale = o.transform().lossyScale();
     ColliderDesc d;
     d.pose = body ? poseIn(o, body->object()) : Pose{o.transform().position(), o.transform().rotation()};
@@ -323,12 +324,14 @@ void PhysicsScene::teleportIfMoved(RigidBody& rb) {
     }
 }
 
-bool PhysicsScene::unchanged(const Collider& c) {
+bool PhysicsScene::unchanged(const Collider& c, bool staticPlacementsStill) {
     const auto& l = c.link_;
     if (!l.id || l.rebuild || !l.fields) return false;
     const SceneObject& o = c.object();
     if (c.isTrigger != l.trigger || c.material.get() != l.material || o.layer != l.layer) return false;
     if (!sameBytes(l.fields, l.fieldsSeen.data(), l.fieldsSize)) return false;
+    // A static collider's transforms are watched: while no watched transform changed, it has not moved.
+    if (staticPlacementsStill && !l.body) return true;
     int i = 0;
     for (const Transform* t = &o.transform(); t; t = t->parent(), ++i) {
         if (i >= int(l.chain.size())) return false;
@@ -347,14 +350,14 @@ void PhysicsScene::noteFields(Collider& c) {
         return;
     }
     l.fields = f.data();
-    l.fieldsSize = f.size();
+    l.fieldsSize = uint8_t(f.size());
     std::memcpy(l.fieldsSeen.data(), f.data(), f.size());
 }
 
 void PhysicsScene::pushCollider(Collider& c) {
     auto& l = c.link_;
     SceneObject& o = c.object();
-    const bool moved = placementChanged(o, l.chain, l.chainLength);
+    const bool moved = placementChanged(o, l.chain, l.chainLength, !l.body);
     if (moved) l.scale = o.transform().lossyScale();
     const Vec3 scale = l.scale;
     Collider::Key key = c.key(scale);
@@ -410,15 +413,18 @@ void PhysicsScene::stepAndReport(float fixedDelta) {
     for (RigidBody* rb : bodies_) pushBody(*rb);
     // Most colliders never change (the city's static ones): they are passed over on a few
     // compares, fetched ahead since the walk is bound by reading them.
+    const uint64_t watched = world_.watchedChanges();
+    const bool staticPlacementsStill = watched == watchedChangesSeen_;
+    watchedChangesSeen_ = watched;
     const size_t n = colliders_.size();
     for (size_t i = 0; i < n; ++i) {
-        if (i + 8 < n) {
-            const char* ahead = reinterpret_cast<const char*>(colliders_[i + 8]);
+        if (i + 16 < n) {
+            const char* ahead = reinterpret_cast<const char*>(colliders_[i + 16]);
             __builtin_prefetch(ahead);
             __builtin_prefetch(ahead + 64);
         }
-        if (i + 4 < n) {  // its first lines are in by now: what they point to
-            const Collider& next = *colliders_[i + 4];
+        if (i + 8 < n) {  // its first lines are in by now: what they point to
+            const Collider& next = *colliders_[i + 8];
             if (const std::byte* f = next.link_.fields) __builtin_prefetch(f);
             const SceneObject& o = next.object();
             __builtin_prefetch(&o.layer);
@@ -426,7 +432,7 @@ void PhysicsScene::stepAndReport(float fixedDelta) {
             __builtin_prefetch(reinterpret_cast<const char*>(&o.transform()) + 64);
         }
         Collider& c = *colliders_[i];
-        if (unchanged(c)) continue;
+        if (unchanged(c, staticPlacementsStill)) continue;
         pushCollider(c);
         noteFields(c);
     }

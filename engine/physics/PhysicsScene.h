@@ -73,7 +73,8 @@ private:
     void pushCollider(Collider& c);
     // Whether nothing the collider is made from changed since its last push: its fields,
     // trigger flag, material, layer and the change counts of its transforms.
-    static bool unchanged(const Collider& c);
+    // A static collider's transforms are checked only when a watched transform changed.
+    static bool unchanged(const Collider& c, bool staticPlacementsStill);
     static void noteFields(Collider& c);
     void pushMaterials();
     void writeBack();
@@ -89,6 +90,7 @@ private:
     std::vector<std::pair<ColliderId, Ref<Collider>>> bySlot_;
     std::vector<ContactEvent> delivery_;
     bool dirty_ = false;
+    uint64_t watchedChangesSeen_ = 0;
 };
 
 }  // namespace zav

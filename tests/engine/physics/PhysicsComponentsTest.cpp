@@ -213,6 +213,7 @@ TEST_F(PhysicsComponents, StaticCollidersFollowEveryWayOfMovingThem) {
         {"its parent's scale", [&] { block.transform().setLocalScale({1, 1, 3}); }, 15.5f},
         {"its parent's rotation", [&] { block.transform().setLocalEulerAngles({0, 180, 0}); }, 3.5f},
         {"a new parent", [&] { wall.transform().setParent(&elsewhere.transform(), false); }, 31.5f},
+        {"the new parent's position", [&] { elsewhere.transform().setLocalPosition({0, 0, 25}); }, 36.5f},
         {"the world position", [&] { wall.transform().setPosition({0, 0, 4}); }, 13.5f},
         {"a translation", [&] { wall.transform().translate({0, 0, -1}); }, 12.5f},
         // and what it is made of, written straight into its fields
