@@ -67,9 +67,11 @@ TEST_F(DesktopTest, DrawsTheStreetWhereTheCameraPutsIt) {
 // dozen instanced calls, and what lies outside the view is left out.
 TEST_F(DesktopTest, TheCityIsAFewDozenDrawCalls) {
     Project project = Project::load(sourceDir() / "content/project.json");
-    Application::setShadowsEnabled(true);
     open(640, 360, &project);
     app->loadScene(sourceDir() / "content/scenes/city.json");
+    app->frame();
+    // The city's settings apply the stored shadow choice (off on a fresh store) at start.
+    Application::setShadowsEnabled(true);
     for (int i = 0; i < 3; ++i) app->frame();
     const desktop::DrawStats& s = app->stats();
     EXPECT_TRUE(s.shadows);
