@@ -1,7 +1,6 @@
 #include <set>
 
 #include "DesktopFixture.h"
-#include "engine/core/Preferences.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -68,13 +67,12 @@ TEST_F(DesktopTest, DrawsTheStreetWhereTheCameraPutsIt) {
 // dozen instanced calls, and what lies outside the view is left out.
 TEST_F(DesktopTest, TheCityIsAFewDozenDrawCalls) {
     Project project = Project::load(sourceDir() / "content/project.json");
-    Application::setShadowsEnabled(true);
-    // The city's settings menu switches shadows to the player's choice at start: choose them.
-    Preferences::setInt("ShadowEnabled", 1);
     open(640, 360, &project);
     app->loadScene(sourceDir() / "content/scenes/city.json");
+    app->frame();
+    // The city's settings apply the stored shadow choice (off on a fresh store) at start.
+    Application::setShadowsEnabled(true);
     for (int i = 0; i < 3; ++i) app->frame();
-    Preferences::deleteKey("ShadowEnabled");
     const desktop::DrawStats& s = app->stats();
     EXPECT_TRUE(s.shadows);
     EXPECT_GT(s.instances, 300);
