@@ -50,7 +50,8 @@ void CommandRunner::run(const ScriptCommand& c, const std::string& where) {
         case CommandKind::Mouse: input.addMouseDelta(c.position); break;
         case CommandKind::TimeScale: world_.time().timeScale = c.value; break;
         case CommandKind::Pick:
-            picker::FilePicker::of(world_).queueAnswer(c.paths.empty() ? picker::Answer{} : picker::Answer{c.paths});
+            if (c.wait) picker::FilePicker::of(world_).queueWait();
+            else picker::FilePicker::of(world_).queueAnswer(c.paths.empty() ? picker::Answer{} : picker::Answer{c.paths});
             break;
         case CommandKind::Quit:
             // The run ends after this frame, and its end raises onQuit (World::end).

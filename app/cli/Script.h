@@ -56,6 +56,7 @@ struct ScriptCommand {
     Vec2 position;       // touch position; mouse: the motion
     Vec2 delta;          // touch motion
     std::vector<std::string> paths;  // pick: the files, none for "pick cancel"
+    bool wait = false;               // "pick wait": the next request stays open for a later answer
 };
 
 struct ScriptLine {

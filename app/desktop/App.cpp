@@ -78,12 +78,14 @@ App::App(const AppOptions& o) : physicsTimer_(std::make_unique<TimedPhysics>()) 
     commands_->onScreenshot = [this](const std::filesystem::path& file, const std::string& where) { scriptShots_.push_back({file, where}); };
     // Step 1 of the frame: the script's lines, then what the player did in the window.
     world_->beforeFrame = [this] {
+        stepping_ = true;
         if (beforeCommands) beforeCommands();
         for (const cli::ScriptCommand& c : input_.commands()) commands_->run(c, "window");
         input_.commands().clear();
     };
     // Step 7: prints, sound placement, drawing.
     world_->afterFrame = [this] {
+        stepping_ = false;
         if (printLine) commands_->printPending(printLine);
         else commands_->printPending([](const std::string& s) { std::printf("%s\n", s.c_str()); });
         audio_->update(*world_);
@@ -104,6 +106,8 @@ App::~App() {
     ImGui_ImplOpenGL3_Shutdown();
     ImGui::DestroyContext();
 }
+
+int64_t App::commandFrame() const { return world_->time().frameCount + (stepping_ ? 0 : 1); }
 
 void App::loadScene(const std::filesystem::path& file) {
     forgetWarnings();
@@ -175,6 +179,7 @@ bool App::frame(float delta) {
     try {
         world_->step(delta);
     } catch (...) {
+        stepping_ = false;
         if (world_->physics() == physicsTimer_.get()) world_->setPhysics(physicsTimer_->inner);
         input_.commands().clear();
         throw;

@@ -125,21 +125,21 @@ TEST_F(DesktopTest, CityScreenshotShowsTheSceneAndItsCanvas) {
     stbi_image_free(px);
 }
 
-// Real SDL mouse events on the city's "+100" button run its operation.
+// Real SDL mouse events on the city's somersault button run its operation (two coins).
 TEST_F(DesktopTest, MouseEventsOnACityButtonRunItsOperation) {
     Project project = bundled();
     open(1280, 720, &project);
     app->loadScene(project.scenes[0].file);
     app->frame();
     std::string before = field(app->world(), "ManagerCoin", "ManagerCoin", "carteira");
-    pushClick(*app, "Canvas/Acoes/Adicionar100");
+    pushClick(*app, "Canvas/Acoes/SaltoMortal");
     app->frame();
     app->frame();
-    EXPECT_EQ(std::stoi(field(app->world(), "ManagerCoin", "ManagerCoin", "carteira")), std::stoi(before) + 100);
+    EXPECT_EQ(std::stoi(field(app->world(), "ManagerCoin", "ManagerCoin", "carteira")), std::stoi(before) + 2);
     // Pressed and released off the button: nothing.
     pushClick(*app, "Canvas/HUD");
     app->frame();
-    EXPECT_EQ(std::stoi(field(app->world(), "ManagerCoin", "ManagerCoin", "carteira")), std::stoi(before) + 100);
+    EXPECT_EQ(std::stoi(field(app->world(), "ManagerCoin", "ManagerCoin", "carteira")), std::stoi(before) + 2);
 }
 
 // A session driven by a script and by window events, recorded, replays headless with
@@ -168,8 +168,8 @@ TEST_F(DesktopTest, RecordingReplaysHeadlessLineForLine) {
     run.beforeEachFrame = [](desktop::App& app, int64_t frame) {
         // A stall: the next frame is a tenth of a second long, not the stall's length.
         if (frame == 10) std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        if (frame == 20) pushClick(app, "Canvas/Acoes/Adicionar100");
-        if (frame == 40) pushClick(app, "Canvas/Acoes/SaltoMortal");
+        if (frame == 20) pushClick(app, "Canvas/Acoes/SaltoMortal");
+        if (frame == 40) pushClick(app, "Canvas/Clima/Chuva");
         if (frame == 50) {
             SDL_Event e{};
             e.type = SDL_KEYDOWN;
@@ -188,7 +188,8 @@ TEST_F(DesktopTest, RecordingReplaysHeadlessLineForLine) {
     live.pop_back();
 
     std::string recorded = readFile(record);
-    EXPECT_NE(recorded.find("click Canvas/Acoes/Adicionar100"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("click Canvas/Acoes/SaltoMortal"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("click Canvas/Clima/Chuva"), std::string::npos) << recorded;
     EXPECT_NE(recorded.find("key down D"), std::string::npos);
     EXPECT_NE(recorded.find("axis Horizontal "), std::string::npos);
     EXPECT_NE(recorded.find("frame 1 delta 0.016666668\n"), std::string::npos);
