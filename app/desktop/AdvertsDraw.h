@@ -9,6 +9,13 @@ class World;
 
 namespace zav::desktop {
 
+// Where the banner strip lies in a window of `width` x `height` pixels: the standard 320 x 50
+// shape centred at the top, scaled to the window's height. The HUD keeps clear of it.
+struct BannerArea {
+    float left = 0, top = 0, right = 0, bottom = 0;
+};
+BannerArea bannerArea(int width, int height);
+
 void drawAdverts(World& world, int width, int height);
 
 }  // namespace zav::desktop
