@@ -70,6 +70,18 @@ std::string readFile(const std::filesystem::path& p) {
     return s.str();
 }
 
+// The frame length a recording gives frame `frame`: its last delta line at or before it.
+std::string deltaAt(const std::string& recorded, int64_t frame) {
+    std::istringstream lines(recorded);
+    std::string line, value = "?";
+    while (std::getline(lines, line)) {
+        long long n = 0;
+        char text[32] = {};
+        if (std::sscanf(line.c_str(), "frame %lld delta %31s", &n, text) == 2 && n <= frame) value = text;
+    }
+    return value;
+}
+
 }  // namespace
 
 TEST_F(DesktopTest, CityScreenshotShowsTheSceneAndItsCanvas) {
@@ -166,6 +178,9 @@ TEST_F(DesktopTest, RecordingReplaysHeadlessLineForLine) {
     run.windowHeight = 360;
     run.dataDir = liveData.path();
     run.beforeEachFrame = [](desktop::App& app, int64_t frame) {
+        // Frames of at least 12 ms, so that the script's last line (at 0.8 s) comes within the
+        // 75 frames however fast the machine draws.
+        std::this_thread::sleep_for(std::chrono::milliseconds(12));
         // A stall: the next frame is a tenth of a second long, not the stall's length.
         if (frame == 10) std::this_thread::sleep_for(std::chrono::milliseconds(250));
         if (frame == 20) pushClick(app, "Canvas/Acoes/SaltoMortal");
@@ -192,8 +207,10 @@ TEST_F(DesktopTest, RecordingReplaysHeadlessLineForLine) {
     EXPECT_NE(recorded.find("click Canvas/Clima/Chuva"), std::string::npos) << recorded;
     EXPECT_NE(recorded.find("key down D"), std::string::npos);
     EXPECT_NE(recorded.find("axis Horizontal "), std::string::npos);
-    EXPECT_NE(recorded.find("frame 1 delta 0.016666668\n"), std::string::npos);
-    EXPECT_NE(recorded.find("frame 11 delta 0.1\n"), std::string::npos);
+    // A delta line is written where the length changes: a loaded machine may have made the
+    // frame before the stall a tenth of a second long already.
+    EXPECT_EQ(deltaAt(recorded, 1), "0.016666668");
+    EXPECT_EQ(deltaAt(recorded, 11), "0.1");
     EXPECT_NE(recorded.find("frame 75 quit"), std::string::npos);
 
     cli::RunOptions o;
@@ -212,6 +229,7 @@ TEST_F(DesktopTest, RecordingReplaysHeadlessLineForLine) {
     bool coins = false;
     for (auto& l : live) coins = coins || l.find("ManagerCoin ManagerCoin.carteira = ") == 0;
     EXPECT_TRUE(coins);
+    EXPECT_NE(std::find(live.begin(), live.end(), "Canvas/SaldoInsuficiente active = true"), live.end()) << "the script's last line";
 }
 
 // Frames last their real time: a run of one second drawn at 20 frames a second or
