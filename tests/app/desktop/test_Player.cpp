@@ -13,6 +13,7 @@
 
 #include "DesktopFixture.h"
 #include "app/cli/Runner.h"
+#include "app/desktop/InputMapper.h"
 #include "app/desktop/Player.h"
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
@@ -21,6 +22,9 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/Project.h"
 #include "engine/scene/Scenes.h"
+#include "game/economy/ManagerCoin.h"
+#include "game/moto/EnterExit.h"
+#include "game/moto/MotoStatus.h"
 
 namespace zav::test {
 
@@ -396,6 +400,140 @@ TEST_F(DesktopTest, CityInterfaceStaysInsideEveryWindowShape) {
             }
         EXPECT_TRUE(gold) << "the wallet's figure at " << s.w << "x" << s.h;
     }
+}
+
+namespace {
+// A game controller plugged in, as SDL's virtual joystick: its buttons and axes reach the
+// player through SDL's own events and state, as a real pad's do.
+class Pad {
+public:
+    Pad() {
+        index_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+        if (index_ >= 0) joystick_ = SDL_JoystickOpen(index_);
+    }
+    ~Pad() {
+        if (joystick_) SDL_JoystickClose(joystick_);
+        if (index_ >= 0) SDL_JoystickDetachVirtual(index_);
+    }
+    bool ok() const { return joystick_ != nullptr; }
+    bool isController() const { return SDL_IsGameController(index_); }
+    void button(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(joystick_, b, down ? 1 : 0); }
+    void axis(SDL_GameControllerAxis a, Sint16 v) { SDL_JoystickSetVirtualAxis(joystick_, a, v); }
+
+private:
+    int index_ = -1;
+    SDL_Joystick* joystick_ = nullptr;
+};
+}  // namespace
+
+// With a controller alone (no mouse, no keyboard) a player chooses a rider and a bike, boards,
+// rides, is put back after a crash with the restart panel's button and with Y, gets off and
+// buys in the shop: the d-pad moves the focus, A presses, B lets the focus go, the right
+// trigger is the throttle.
+TEST_F(DesktopTest, AControllerAlonePlaysTheCity) {
+    Project project = bundled();
+    // The offscreen window never has the focus, and SDL keeps a pad's events from a game in the background.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    open(1280, 720, &project);
+    Pad pad;
+    ASSERT_TRUE(pad.ok()) << SDL_GetError();
+    ASSERT_TRUE(pad.isController());
+    app->loadScene(project.scenes[0].file);
+    World& world = app->world();
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) app->frame();
+    };
+    frames(3);
+    world.findFirst<ManagerCoin>()->AdicionarZavAzer(100);  // coins of earlier visits
+    auto tap = [&](SDL_GameControllerButton b) {
+        pad.button(b, true);
+        frames(1);
+        pad.button(b, false);
+        frames(1);
+    };
+    auto focused = [&] {
+        SceneObject* f = app->input().focused(app->layout());
+        return f ? f->path() : std::string("none");
+    };
+    // The shortest way of d-pad presses to the button (found on a mapper of our own over the
+    // same layout), pressed on the pad, then A.
+    const SDL_GameControllerButton ways[] = {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+                                             SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_UP};
+    auto focusAfter = [&](const std::vector<SDL_GameControllerButton>& presses) {
+        desktop::InputMapper probe;
+        for (SDL_GameControllerButton b : presses) {
+            SDL_Event e{};
+            e.type = SDL_CONTROLLERBUTTONDOWN;
+            e.cbutton.button = static_cast<Uint8>(b);
+            probe.handle(e, app->layout(), 1, 1280, 720);
+        }
+        SceneObject* f = probe.focused(app->layout());
+        return f ? f->path() : std::string("none");
+    };
+    auto press = [&](const std::string& path) {
+        if (focused() != "none") tap(SDL_CONTROLLER_BUTTON_B);  // lets the focus go
+        std::vector<std::vector<SDL_GameControllerButton>> queue{{SDL_CONTROLLER_BUTTON_DPAD_RIGHT}};
+        std::set<std::string> seen{focusAfter(queue[0])};
+        std::vector<SDL_GameControllerButton> way;
+        for (size_t i = 0; i < queue.size() && way.empty(); ++i) {
+            if (focusAfter(queue[i]) == path) way = queue[i];
+            for (SDL_GameControllerButton b : ways) {
+                auto next = queue[i];
+                next.push_back(b);
+                if (seen.insert(focusAfter(next)).second) queue.push_back(next);
+            }
+        }
+        ASSERT_FALSE(way.empty()) << "no way of d-pad presses to " << path;
+        for (SDL_GameControllerButton b : way) tap(b);
+        ASSERT_EQ(focused(), path);
+        tap(SDL_CONTROLLER_BUTTON_A);
+    };
+    EnterExit& boarding = *world.findFirst<EnterExit>();
+
+    press("Selecao/SelecionarPersonagem");
+    press("Selecao/SelecionarMoto");
+    ASSERT_FALSE(world.findByPath("Selecao")->activeSelf()) << "the selection screen is done";
+    frames(70);
+    press("CanvasEntrarSair/EntrarSair");
+    ASSERT_TRUE(boarding.isOnBike);
+    SceneObject& bike = *boarding.currentBike;
+    MotoStatus& status = *bike.getComponent<MotoStatus>();
+
+    tap(SDL_CONTROLLER_BUTTON_B);  // back to the game: the pad drives
+    pad.axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);  // a virtual trigger rests half way until set
+    pad.axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    const Vec3 start = bike.transform().position();
+    frames(240);
+    pad.axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
+    EXPECT_GT(distance(bike.transform().position(), start), 30.0f) << "ridden on the throttle";
+    // Thrown off (the crash itself is the physics' business): the restart panel comes, and its
+    // button is reached with the d-pad.
+    status.dislodged = true;
+    frames(150);
+    ASSERT_TRUE(world.findByPath("CanvasReiniciar/PainelReiniciar")->activeSelf());
+    press("CanvasReiniciar/PainelReiniciar/Reiniciar");
+    frames(2);
+    EXPECT_FALSE(status.dislodged) << "the restart panel's button puts the rider back";
+    EXPECT_FALSE(world.findByPath("CanvasReiniciar/PainelReiniciar")->activeSelf());
+
+    // Thrown off again by hand, Y does the same.
+    status.dislodged = true;
+    frames(5);
+    tap(SDL_CONTROLLER_BUTTON_B);
+    tap(SDL_CONTROLLER_BUTTON_Y);
+    frames(2);
+    EXPECT_FALSE(status.dislodged) << "Y is R";
+
+    for (int i = 0; i < 600 && !world.findByPath("CanvasEntrarSair/EntrarSair")->activeSelf(); ++i) frames(1);
+    press("CanvasEntrarSair/EntrarSair");
+    ASSERT_FALSE(boarding.isOnBike);
+    frames(2);
+    const int coins = world.findFirst<ManagerCoin>()->carteira;
+    ASSERT_GE(coins, 100);
+    press("Canvas/Loja/Capacete");
+    frames(2);
+    EXPECT_FALSE(world.findByPath("Canvas/Loja/Capacete")->activeSelf()) << "bought";
+    EXPECT_EQ(world.findFirst<ManagerCoin>()->carteira, coins - 100);
 }
 
 }  // namespace zav::test
