@@ -1,12 +1,20 @@
 // One frame of the bundled city drawn offscreen at 1280x720 (software GL is fine),
 // and the same for a small street of primitives, with draw calls and heap
-// allocations per drawn frame as counters.
+// allocations per drawn frame as counters, and where a frame's time goes:
+//   cpu_ms      the scene's CPU side: collect_ms (walking the scene for renderers and
+//               lights), cull_ms (frustum tests), batch_ms (sorting, instance records),
+//               upload_ms (buffers);
+//   submit_ms   issuing the scene's GL calls (a software driver works there too);
+//   gl_ms       the scene's passes on the GL side, by timer query;
+//   finish_ms   waiting in glFinish after the whole frame (canvases included) was issued.
 #ifdef ZAV_HAS_DESKTOP
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "app/desktop/App.h"
+#include "app/desktop/Gl.h"
 #include "bench/AllocCounter.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -33,14 +41,38 @@ void drawFrames(benchmark::State& state, const std::filesystem::path& scene, boo
     zav::Application::setShadowsEnabled(true);
     for (int i = 0; i < 3; ++i) app.frame();  // warm: meshes, textures, buffers
     uint64_t allocations = 0;
+    double collect = 0, cull = 0, batch = 0, upload = 0, submit = 0, gl = 0, finish = 0;
+    using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         uint64_t before = zav::bench::allocations.load();
         app.drawOnly();
         allocations += zav::bench::allocations.load() - before;
+        // Waiting for GL here keeps the next frame's CPU work out of this one's GL time.
+        Clock::time_point issued = Clock::now();
+        glFinish();
+        finish += std::chrono::duration<double, std::milli>(Clock::now() - issued).count();
+        const zav::desktop::DrawStats& s = app.stats();
+        collect += s.collectMs;
+        cull += s.cullMs;
+        batch += s.batchMs;
+        upload += s.uploadMs;
+        submit += s.submitMs;
+        gl += s.glMs;
     }
-    state.counters["draw_calls"] = app.stats().drawCalls;
-    state.counters["renderers"] = app.stats().instances;
-    state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    const zav::desktop::DrawStats& s = app.stats();
+    state.counters["draw_calls"] = s.drawCalls;
+    state.counters["renderers"] = s.instances;
+    state.counters["culled"] = s.culled;
+    auto perFrame = [](double v) { return benchmark::Counter(v, benchmark::Counter::kAvgIterations); };
+    state.counters["cpu_ms"] = perFrame(collect + cull + batch + upload);
+    state.counters["collect_ms"] = perFrame(collect);
+    state.counters["cull_ms"] = perFrame(cull);
+    state.counters["batch_ms"] = perFrame(batch);
+    state.counters["upload_ms"] = perFrame(upload);
+    state.counters["submit_ms"] = perFrame(submit);
+    state.counters["gl_ms"] = perFrame(gl);
+    state.counters["finish_ms"] = perFrame(finish);
+    state.counters["allocs_per_frame"] = perFrame(static_cast<double>(allocations));
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     zav::Application::setShadowsEnabled(false);
 }

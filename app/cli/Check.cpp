@@ -14,7 +14,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "game/characters/Clothing.h"
+#include "engine/io/Files.h"
 #include "game/characters/Face.h"
+#include "platform/locale/TranslatedText.h"
 
 namespace zav::cli {
 
@@ -33,10 +35,48 @@ constexpr std::string_view kBuiltInMeshes[] = {"box", "sphere", "capsule", "cyli
 
 }  // namespace
 
-ComponentCheck contentFileCheck(fs::path contentFolder) {
+namespace {
+// The string tables of a check, each read once: its texts, or what is wrong with it.
+struct StringTables {
+    struct Table {
+        nlohmann::json texts;
+        std::string fault;
+    };
+    std::vector<std::pair<std::string, Table>> tables;
+    StringTables(const fs::path& folder, const std::vector<std::string>& locales) {
+        for (const std::string& l : locales) {
+            Table t;
+            const std::string name = "strings/" + l + ".json";
+            try {
+                t.texts = nlohmann::json::parse(files::readText(folder / name));
+                if (!t.texts.is_object()) t.fault = "must be a JSON object of key and text";
+                else
+                    for (auto& [k, v] : t.texts.items())
+                        if (!v.is_string()) t.fault = "the value of \"" + k + "\" must be a text";
+            } catch (const nlohmann::json::exception&) {
+                t.fault = "is not valid JSON";
+            } catch (const std::exception&) {
+                t.fault = "cannot be read";
+            }
+            tables.emplace_back(name, std::move(t));
+        }
+    }
+};
+}  // namespace
+
+ComponentCheck contentFileCheck(fs::path contentFolder, std::vector<std::string> locales) {
     // A shared material is looked at once per scene, however many renderers draw with it.
     auto seenMaterials = std::make_shared<std::set<const Material*>>();
-    return [folder = std::move(contentFolder), seenMaterials](const Component& c, const ComponentReport& report) {
+    auto strings = std::make_shared<StringTables>(contentFolder, locales);
+    return [folder = std::move(contentFolder), seenMaterials, strings](const Component& c, const ComponentReport& report) {
+        if (auto* t = dynamic_cast<const TranslatedText*>(&c)) {
+            if (t->key.empty()) report("key", "a TranslatedText needs a key");
+            else
+                for (const auto& [name, table] : strings->tables) {
+                    if (!table.fault.empty()) report("key", "the string table " + name + ": " + table.fault);
+                    else if (!table.texts.contains(t->key)) report("key", "no text for \"" + t->key + "\" in the string table " + name);
+                }
+        }
         auto file = [&](std::string_view name, std::string_view what, std::string_view at, content::Kind kind) {
             if (name.empty()) return;
             try {
@@ -123,7 +163,8 @@ void checkScene(const fs::path& file, const Project* project, std::set<fs::path>
         report({e.what()}, totals, out);
         return;
     }
-    SceneReport r = inspectSceneJson(j, shown(file), project, contentFileCheck(folderOf(project, file)));
+    SceneReport r = inspectSceneJson(j, shown(file), project,
+                                     contentFileCheck(folderOf(project, file), project ? project->locales : std::vector<std::string>{}));
     report(r.problems, totals, out);
     templatesSeen.insert(r.templates.begin(), r.templates.end());
 }
@@ -174,7 +215,7 @@ int checkContent(const std::vector<std::string>& scenes, const ProjectFinder& fi
         for (const fs::path& t : jsonFiles(project->folder / "prefabs")) {
             if (templatesSeen.count(fs::weakly_canonical(t, ec))) continue;
             ++totals.templates;
-            report(inspectTemplateFile(t, &*project, contentFileCheck(project->folder)).problems, totals, out);
+            report(inspectTemplateFile(t, &*project, contentFileCheck(project->folder, project->locales)).problems, totals, out);
         }
     } else {
         for (const std::string& name : scenes) {

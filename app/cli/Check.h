@@ -29,6 +29,8 @@ CLI::App* addCheckCommand(CLI::App& app, std::vector<std::string>& scenes);
 int checkContent(const std::vector<std::string>& scenes, const ProjectFinder& findProject, const LineWriter& out);
 
 // The check of the files a loaded component names, taken from `contentFolder`.
-ComponentCheck contentFileCheck(std::filesystem::path contentFolder);
+// With `locales`, a TranslatedText's key must also have a text in each locale's string table
+// (content/strings/LOCALE.json), and each table must read as an object of texts.
+ComponentCheck contentFileCheck(std::filesystem::path contentFolder, std::vector<std::string> locales = {});
 
 }  // namespace zav::cli

@@ -130,6 +130,8 @@ int main(int argc, char** argv) {
     auto* playWindowOpt = play->add_option("--window", playWindow, "Desktop: window size WxH (default 1280x720)");
     play->add_flag("--fullscreen", playOptions.fullscreen, "Desktop: start in full screen");
     play->add_option("--screenshot", playOptions.screenshot, "Desktop: save a picture after the run");
+    std::string playScene;
+    auto* playSceneOpt = play->add_option("--scene", playScene, "The scene to start at, by its name in the project (default: its startScene)");
 
     // zav check [SCENE...]
     std::vector<std::string> checkScenes;
@@ -181,7 +183,14 @@ int main(int argc, char** argv) {
             if (!file) return fail("cannot find the bundled game (content/project.json) above the program or the working directory");
             Project project = Project::load(*file);
             if (project.scenes.empty()) return fail(file->string() + ": the project lists no scenes");
-            o.scene = project.scenes[0].file;
+            const std::string start = *playSceneOpt ? playScene : project.startScene;
+            const int startIndex = project.sceneIndex(start);
+            if (startIndex < 0) {
+                std::string names;
+                for (const SceneEntry& e : project.scenes) names += (names.empty() ? "" : ", ") + e.name;
+                return fail("--scene: no scene named \"" + start + "\" in the project (" + names + ")");
+            }
+            o.scene = project.scenes[static_cast<size_t>(startIndex)].file;
             if (*playWindowOpt) {
                 int w = 0, h = 0;
                 char x = 0, extra = 0;
@@ -194,9 +203,12 @@ int main(int argc, char** argv) {
 
             DesktopPlayer desktop = desktopPlayer();
             if (!o.headless && desktop && displayAvailable()) return desktop(o, project);
-            // Headless, the bundled demo plays the game's part of the player.
-            if (!o.script)
-                if (fs::path demo = project.folder / "scripts" / "demo.txt"; fs::exists(demo)) o.script = demo;
+            // Headless, a bundled demo plays the game's part of the player: from the start
+            // scene, the menu's walk-through; from the city (--scene city), the city's demo.
+            if (!o.script) {
+                const char* demoName = start == "city" ? "demo.txt" : start == project.startScene ? "menu-demo.txt" : "";
+                if (fs::path demo = project.folder / "scripts" / demoName; *demoName && fs::exists(demo)) o.script = demo;
+            }
             if (o.record) writeLine("warning: --record needs the desktop player: nothing is recorded");
             writeLine(std::string("info: playing headless (") +
                       (o.headless ? "--headless" : !desktop ? "no desktop player in this build" : "no display") + ")");

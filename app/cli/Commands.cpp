@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/audio/AudioMix.h"
 #include "engine/core/Application.h"
 #include "engine/core/Codec.h"
 #include "engine/core/Log.h"
@@ -155,6 +156,11 @@ void beginRun(const std::optional<std::filesystem::path>& dataFolder) {
     Application::resetQuit();
     Preferences::reload();
     SaveSystem::forgetSettings();
+}
+
+void applyStoredSettings() {
+    AudioMix::reset();
+    AudioMix::loadPreferences();
 }
 
 void writeChangedPreferences() {

@@ -75,6 +75,9 @@ std::string noScreenshotHeadless();
 // where the recorded session began: the data folder (when given), no quit asked, the
 // preferences and the save service's settings read again.
 void beginRun(const std::optional<std::filesystem::path>& dataFolder);
+// The player's settings that hold for the whole run, applied from the preferences once the
+// log is set up: the volumes (AudioMix::loadPreferences).
+void applyStoredSettings();
 
 // Before a scene load: the preferences, when they changed, are written. A failure is logged
 // and the run goes on; its end tries again.

@@ -85,6 +85,7 @@ int runScene(const RunOptions& options, const Project* project, const LineWriter
     int code = 0;
     {
         LogToOutput logging(out);
+        applyStoredSettings();
         World world;
         world.time().fixedDelta = static_cast<float>(options.fixedDt);
         world.random().setSeed(options.seed);

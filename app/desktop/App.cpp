@@ -291,6 +291,8 @@ void App::drawOverlay() {
     ImGui::Text("%.0f frames/s", shownFps_);
     ImGui::Text("frame %.2f ms", shownFrameMs_);
     ImGui::Text("physics %.2f ms", shownPhysicsMs_);
+    ImGui::Text("drawing %.2f ms", s.cpuMs());
+    ImGui::Text("gl %.2f ms", s.glMs);
     ImGui::Text("draw calls %d", s.drawCalls);
     ImGui::Text("batches %d", s.batches);
     ImGui::Text("renderers %d", s.instances);

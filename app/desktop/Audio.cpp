@@ -90,7 +90,7 @@ void SdlAudio::start(const AudioSource& s, float offset) {
         v->blockStart = v->blockFrames = 0;
         v->end = -1;
         v->position = v->decoder ? std::max(0.0, static_cast<double>(offset) * v->decoder->info().rate) : 0;
-        v->volume = s.volume;
+        v->volume = s.heardVolume();
         v->pitch = s.pitch;
         v->loop = s.loop;
         v->playing = v->decoder != nullptr;

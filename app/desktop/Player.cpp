@@ -37,6 +37,7 @@ int play(const PlayerRun& run, const std::function<void(std::string_view)>& out)
 
     cli::beginRun(run.dataDir);
     cli::LogToOutput logging(out);
+    cli::applyStoredSettings();
 
     AppOptions o;
     o.window.width = run.windowWidth;

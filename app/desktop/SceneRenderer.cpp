@@ -3,8 +3,8 @@
 #include "app/desktop/Shaders.h"  // generated from app/desktop/shaders/
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
-#include <cstring>
 
 #include "engine/core/Application.h"
 #include "engine/core/SceneObject.h"
@@ -20,13 +20,28 @@ namespace zav::desktop {
 namespace {
 
 struct LitUniforms {
-    GLint viewProj, lightViewProj, color, useTexture, texture, texOffset, texScale, emission, gloss, cameraPos, ambient, hasSun, sunDir,
-        sunColor, shadows, shadowMap, shadowTexel, lightCount, lightPos, lightDir, lightColor, lightRange, lightCos, fogColor, fogFar;
+    GLint viewProj, lightViewProj, useTexture, texture, cameraPos, ambient, hasSun, sunDir, sunColor, shadows, shadowMap, shadowTexel,
+        lightCount, lightPos, lightDir, lightColor, lightRange, lightCos, fogColor, fogFar;
 };
 LitUniforms litU;
 GLint depthViewProj, skyInvViewProj, skyTopU, skyHorizonU;
 
+// The per-instance attributes (shaders/lit.vert): the model matrix in four columns, then
+// colour, glow and gloss, texture placement, and the normal matrix in three columns.
+constexpr GLuint kModelAttribute = 3, kColorAttribute = 7, kEmissionAttribute = 8, kUvAttribute = 9, kNormalAttribute = 10,
+                 kLastAttribute = 12;
+
 Vec3 rgb(const Color& c, float k = 1) { return {c.r * k, c.g * k, c.b * k}; }
+
+using Clock = std::chrono::steady_clock;
+double msSince(Clock::time_point& t) {
+    Clock::time_point now = Clock::now();
+    double ms = std::chrono::duration<double, std::milli>(now - t).count();
+    t = now;
+    return ms;
+}
+
+const void* offset(size_t bytes) { return reinterpret_cast<const void*>(bytes); }
 
 }  // namespace
 
@@ -35,17 +50,16 @@ SceneRenderer::SceneRenderer(const Project* project, Textures& textures) : proje
     depth_ = gl::program(shaders::kDepthVertex, shaders::kDepthFragment, "shadow depth");
     sky_ = gl::program(shaders::kSkyVertex, shaders::kSkyFragment, "sky");
     auto u = [&](const char* n) { return gl::uniform(lit_, n); };
-    litU = {u("uViewProj"), u("uLightViewProj"), u("uColor"), u("uUseTexture"), u("uTexture"), u("uTexOffset"), u("uTexScale"),
-            u("uEmission"), u("uGloss"), u("uCameraPos"), u("uAmbient"), u("uHasSun"), u("uSunDir"), u("uSunColor"), u("uShadows"),
-            u("uShadowMap"), u("uShadowTexel"), u("uLightCount"), u("uLightPos"), u("uLightDir"), u("uLightColor"), u("uLightRange"),
-            u("uLightCos"), u("uFogColor"), u("uFogFar")};
+    litU = {u("uViewProj"), u("uLightViewProj"), u("uUseTexture"), u("uTexture"), u("uCameraPos"), u("uAmbient"), u("uHasSun"),
+            u("uSunDir"), u("uSunColor"), u("uShadows"), u("uShadowMap"), u("uShadowTexel"), u("uLightCount"), u("uLightPos"),
+            u("uLightDir"), u("uLightColor"), u("uLightRange"), u("uLightCos"), u("uFogColor"), u("uFogFar")};
     depthViewProj = gl::uniform(depth_, "uLightViewProj");
     skyInvViewProj = gl::uniform(sky_, "uInvViewProj");
     skyTopU = gl::uniform(sky_, "uTop");
     skyHorizonU = gl::uniform(sky_, "uHorizon");
     glGenVertexArrays(1, &skyVao_);
     glGenBuffers(1, &instanceVbo_);
-    staging_.reserve(16 * 1024);
+    glGenQueries(kTimers, timers_);
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -54,6 +68,7 @@ SceneRenderer::~SceneRenderer() {
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ebo);
     }
+    glDeleteQueries(kTimers, timers_);
     glDeleteBuffers(1, &instanceVbo_);
     glDeleteVertexArrays(1, &skyVao_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
@@ -62,6 +77,8 @@ SceneRenderer::~SceneRenderer() {
     glDeleteProgram(depth_);
     glDeleteProgram(sky_);
 }
+
+uint32_t SceneRenderer::texture(const Material& m, const SceneObject* who) { return textures_.get(m.mainTexture, &m, "texture", who); }
 
 void SceneRenderer::syncMeshes() {
     const auto& meshes = meshes_.meshes();
@@ -83,41 +100,63 @@ void SceneRenderer::syncMeshes() {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(uint32_t)), d.indices.data(), GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), offset(offsetof(Vertex, position)));
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), offset(offsetof(Vertex, normal)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-        for (int c = 0; c < 4; ++c) {
-            glEnableVertexAttribArray(static_cast<GLuint>(3 + c));
-            glVertexAttribDivisor(static_cast<GLuint>(3 + c), 1);
-        }
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), offset(offsetof(Vertex, uv)));
+        for (GLuint a = kModelAttribute; a <= kLastAttribute; ++a) glVertexAttribDivisor(a, 1);
+        for (GLuint a = kModelAttribute; a < kModelAttribute + 4; ++a) glEnableVertexAttribArray(a);
         g.indexCount = static_cast<GLsizei>(d.indices.size());
         g.version = meshes[i].version;
     }
     glBindVertexArray(0);
 }
 
-void SceneRenderer::uploadInstances(const DrawList& list) {
-    staging_.resize(list.items.size() * 16);
-    for (size_t i = 0; i < list.items.size(); ++i) std::memcpy(&staging_[i * 16], list.items[i].model.m, 16 * sizeof(float));
-    size_t bytes = staging_.size() * sizeof(float);
+// One buffer for the frame: the instance records of the main pass, then the casters' matrices.
+void SceneRenderer::uploadInstances() {
+    const size_t instanceBytes = list_.instances.size() * sizeof(Instance);
+    const size_t casterBytes = list_.casters.size() * sizeof(Mat4);
+    const size_t bytes = instanceBytes + casterBytes;
+    castersOffset_ = instanceBytes;
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     if (bytes > instanceCapacity_) {
         instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
     }
-    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), staging_.data());
+    if (instanceBytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instanceBytes), list_.instances.data());
+    if (casterBytes)
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(castersOffset_), static_cast<GLsizeiptr>(casterBytes), list_.casters.data());
 }
 
-// GL 3.3 has no base instance: the batch's matrices are found by moving the attribute's start.
+// GL 3.3 has no base instance: a batch's records are found by moving the attributes' start.
 void SceneRenderer::bindInstances(const GpuMesh& mesh, uint32_t first) {
     glBindVertexArray(mesh.vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    for (int c = 0; c < 4; ++c)
-        glVertexAttribPointer(static_cast<GLuint>(3 + c), 4, GL_FLOAT, GL_FALSE, 16 * sizeof(float),
-                              reinterpret_cast<void*>(static_cast<uintptr_t>(first) * 16 * sizeof(float) + static_cast<uintptr_t>(c) * 4 * sizeof(float)));
+    const size_t base = static_cast<size_t>(first) * sizeof(Instance);
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(kModelAttribute + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), offset(base + c * 4 * sizeof(float)));
+    glEnableVertexAttribArray(kColorAttribute);
+    glVertexAttribPointer(kColorAttribute, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), offset(base + offsetof(Instance, color)));
+    glEnableVertexAttribArray(kEmissionAttribute);
+    glVertexAttribPointer(kEmissionAttribute, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), offset(base + offsetof(Instance, emission)));
+    glEnableVertexAttribArray(kUvAttribute);
+    glVertexAttribPointer(kUvAttribute, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), offset(base + offsetof(Instance, uv)));
+    for (GLuint c = 0; c < 3; ++c) {
+        glEnableVertexAttribArray(kNormalAttribute + c);
+        glVertexAttribPointer(kNormalAttribute + c, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              offset(base + offsetof(Instance, normal) + c * 3 * sizeof(float)));
+    }
+}
+
+// The depth pass reads the matrices alone, from the casters' part of the buffer.
+void SceneRenderer::bindCasters(const GpuMesh& mesh, uint32_t first) {
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const size_t base = castersOffset_ + static_cast<size_t>(first) * sizeof(Mat4);
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(kModelAttribute + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4), offset(base + c * 4 * sizeof(float)));
+    for (GLuint a = kColorAttribute; a <= kLastAttribute; ++a) glDisableVertexAttribArray(a);
 }
 
 void SceneRenderer::ensureShadowMap(int size) {
@@ -142,6 +181,7 @@ void SceneRenderer::ensureShadowMap(int size) {
 
 void SceneRenderer::draw(const World& world, int width, int height) {
     stats_ = {};
+    stats_.glMs = glMs_;
     glViewport(0, 0, width, height);
     const Camera* camera = Camera::findCurrent(world);
     if (!camera) {
@@ -149,6 +189,7 @@ void SceneRenderer::draw(const World& world, int width, int height) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
     }
+    Clock::time_point t = Clock::now();
     // The sky's colours follow the hour and the weather where the scene has a sky.
     static const Color defaultTop = skyTop, defaultHorizon = skyHorizon;
     const SkyManager* sky = SkyManager::instance();
@@ -163,12 +204,22 @@ void SceneRenderer::draw(const World& world, int width, int height) {
     View view{*camera, camera->projectionMatrix(aspect) * camera->viewMatrix(), camera->transform().position(),
               camera->clearFlags == CameraClear::Sky ? skyHorizon : camera->clearColor, width, height};
 
-    list_.collect(world, camera, meshes_);
-    syncMeshes();
-    uploadInstances(list_);
-
+    list_.collect(world, camera, meshes_, this);
+    stats_.collectMs = msSince(t);
     Mat4 lightViewProj;
-    const bool shadows = shadowPass(view, lightViewProj);
+    int shadowSize = 0;
+    const bool shadows = shadowBox(view, lightViewProj, shadowSize);
+    const Frustum seen(view.viewProj), lit(lightViewProj);
+    list_.cull(&seen, shadows ? &lit : nullptr);
+    stats_.cullMs = msSince(t);
+    list_.batch();
+    stats_.batchMs = msSince(t);
+    syncMeshes();
+    uploadInstances();
+    stats_.uploadMs = msSince(t);
+
+    glBeginQuery(GL_TIME_ELAPSED, timers_[timedFrames_ % kTimers]);
+    if (shadows) shadowPass(view, lightViewProj, shadowSize);
     skyPass(view);
     beginLitPasses(view, lightViewProj, shadows);
     litPass(false);  // opaque
@@ -178,13 +229,33 @@ void SceneRenderer::draw(const World& world, int width, int height) {
     glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
     glUseProgram(0);
+    glEndQuery(GL_TIME_ELAPSED);
+    ++timedFrames_;
+    readTimer();
+    stats_.submitMs = msSince(t);
+    stats_.instances = static_cast<int>(list_.instances.size());
+    stats_.culled = list_.culled;
+    stats_.shadows = shadows;
+}
+
+// The oldest query in flight, when the driver has its answer.
+void SceneRenderer::readTimer() {
+    if (timedFrames_ < kTimers) return;
+    GLuint q = timers_[timedFrames_ % kTimers];
+    GLint ready = 0;
+    glGetQueryObjectiv(q, GL_QUERY_RESULT_AVAILABLE, &ready);
+    if (!ready) return;
+    GLuint64 ns = 0;
+    glGetQueryObjectui64v(q, GL_QUERY_RESULT, &ns);
+    glMs_ = static_cast<double>(ns) / 1e6;
+    stats_.glMs = glMs_;
 }
 
 // Shadows from the sun, in a box around the camera as far as the quality allows.
-bool SceneRenderer::shadowPass(const View& view, Mat4& lightViewProj) {
+bool SceneRenderer::shadowBox(const View& view, Mat4& lightViewProj, int& size) {
     const Light* sun = list_.lights.sun;
     if (!sun || !Application::shadowsEnabled()) return false;
-    int size = 1024;
+    size = 1024;
     float reach = 50;
     if (project_ && !project_->quality.empty()) {
         const auto& q = project_->quality[static_cast<size_t>(std::clamp(Application::qualityLevel(), 0, static_cast<int>(project_->quality.size()) - 1))];
@@ -202,7 +273,10 @@ bool SceneRenderer::shadowPass(const View& view, Mat4& lightViewProj) {
     c.y = std::floor(c.y / texel) * texel;
     Mat4 proj = Mat4::orthographic(c.x - reach, c.x + reach, c.y - reach, c.y + reach, 0.1f, reach * 4);
     lightViewProj = proj * lightView;
+    return true;
+}
 
+void SceneRenderer::shadowPass(const View& view, const Mat4& lightViewProj, int size) {
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
@@ -216,17 +290,15 @@ bool SceneRenderer::shadowPass(const View& view, Mat4& lightViewProj) {
     glClear(GL_DEPTH_BUFFER_BIT);
     glUseProgram(depth_);
     glUniformMatrix4fv(depthViewProj, 1, GL_FALSE, lightViewProj.m);
-    for (const DrawBatch& b : list_.batches) {
-        if (!b.castShadows || b.material->color.a < 0.5f) continue;
-        bindInstances(gpu_[b.mesh], b.first);
+    for (const ShadowBatch& b : list_.shadowBatches) {
+        bindCasters(gpu_[b.mesh], b.first);
         glDrawElementsInstanced(GL_TRIANGLES, gpu_[b.mesh].indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
         ++stats_.drawCalls;
+        ++stats_.shadowBatches;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     glCullFace(GL_BACK);
     glViewport(0, 0, view.width, view.height);
-    stats_.shadows = true;
-    return true;
 }
 
 // The clear colour, and the sky over it when the camera clears to the sky.
@@ -287,7 +359,7 @@ void SceneRenderer::beginLitPasses(const View& view, const Mat4& lightViewProj, 
     glUniform1f(litU.fogFar, std::max(view.camera.farClip, 1.0f));
 }
 
-// The batches whose material is opaque, or see-through (blended, not writing depth).
+// The opaque batches, or the see-through ones (blended, not writing depth).
 void SceneRenderer::litPass(bool seeThrough) {
     if (seeThrough) {
         glEnable(GL_BLEND);
@@ -295,25 +367,13 @@ void SceneRenderer::litPass(bool seeThrough) {
         glDepthMask(GL_FALSE);
     }
     for (const DrawBatch& b : list_.batches) {
-        const Material& m = *b.material;
-        if ((m.color.a < 0.999f) != seeThrough) continue;
-        GLuint tex = m.mainTexture.empty() ? 0 : textures_.get(m.mainTexture, &m, "texture", list_.items[b.first].object);
-        Color c = m.color;
-        if (!m.mainTexture.empty() && !tex) c = Color{1, 0, 1, m.color.a};  // the missing texture's stand-in
-        glUniform4f(litU.color, c.r, c.g, c.b, c.a);
-        glUniform1i(litU.useTexture, tex ? 1 : 0);
-        glBindTexture(GL_TEXTURE_2D, tex);
-        // "_OffsetX" slides a texture sideways (the characters' eyes glance with it).
-        glUniform2f(litU.texOffset, m.mainTextureOffset.x + m.getFloat("_OffsetX"), m.mainTextureOffset.y);
-        glUniform2f(litU.texScale, m.mainTextureScale.x, m.mainTextureScale.y);
-        Vec3 e = m.emission ? rgb(m.emissionColor) : Vec3{};
-        glUniform3f(litU.emission, e.x, e.y, e.z);
-        glUniform1f(litU.gloss, m.getFloat("_Glossiness"));
+        if (b.seeThrough != seeThrough) continue;
+        glUniform1i(litU.useTexture, b.texture ? 1 : 0);
+        glBindTexture(GL_TEXTURE_2D, b.texture);
         bindInstances(gpu_[b.mesh], b.first);
         glDrawElementsInstanced(GL_TRIANGLES, gpu_[b.mesh].indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
         ++stats_.drawCalls;
         ++stats_.batches;
-        stats_.instances += static_cast<int>(b.count);
     }
 }
 

@@ -7,7 +7,9 @@
 // A frame is its passes, in order: the sun's shadow map, the sky (or the clear colour),
 // the opaque batches, then the see-through ones blended over them. The draw list says
 // what is drawn and by which lights; the shaders are in shaders/, built into the program.
-// Renderers sharing a mesh and a material are one instanced draw call.
+// Renderers outside the view (or, for the shadow map, outside the sun's box) are left
+// out; those sharing a mesh and a texture are one instanced draw call, each with its
+// own colour, glow and texture placement.
 // A frame allocates nothing once the scene has been drawn once.
 #include <cstdint>
 #include <vector>
@@ -26,13 +28,22 @@ class World;
 namespace zav::desktop {
 
 struct DrawStats {
-    int drawCalls = 0;   // every GL draw call of the scene (shadow pass and sky included)
-    int batches = 0;     // instanced draws of the main pass
-    int instances = 0;   // renderers drawn
+    int drawCalls = 0;      // every GL draw call of the scene (shadow pass and sky included)
+    int batches = 0;        // instanced draws of the main pass
+    int shadowBatches = 0;  // instanced draws into the shadow map
+    int instances = 0;      // renderers drawn
+    int culled = 0;         // renderers the camera draws that lie outside its view
     bool shadows = false;
+    // The CPU side of the frame, in milliseconds: walking the scene for renderers and
+    // lights, the frustum tests, sorting into batches, and the buffer uploads; then the
+    // time spent issuing the passes' GL calls (a software driver does part of its work there).
+    double collectMs = 0, cullMs = 0, batchMs = 0, uploadMs = 0, submitMs = 0;
+    // The GL time of the scene's passes from a timer query a few frames old; -1 until one is in.
+    double glMs = -1;
+    double cpuMs() const { return collectMs + cullMs + batchMs + uploadMs; }
 };
 
-class SceneRenderer {
+class SceneRenderer : private TextureSource {
 public:
     static constexpr int kMaxLights = SceneLights::kMax;
 
@@ -64,28 +75,36 @@ private:
         Color fog;  // the clear colour, or the sky's horizon
         int width, height;
     };
+    uint32_t texture(const Material& material, const SceneObject* who) override;
     void syncMeshes();
-    void uploadInstances(const DrawList& list);
+    void uploadInstances();
     void bindInstances(const GpuMesh& mesh, uint32_t first);
+    void bindCasters(const GpuMesh& mesh, uint32_t first);
     void ensureShadowMap(int size);
-    // The passes of draw(), in order. The shadow pass fills the sun's shadow map (false
-    // when nothing casts: no sun, or shadows off).
-    bool shadowPass(const View& view, Mat4& lightViewProj);
+    // The sun's shadow box around the camera: false when nothing casts (no sun, or shadows off).
+    bool shadowBox(const View& view, Mat4& lightViewProj, int& size);
+    // The passes of draw(), in order.
+    void shadowPass(const View& view, const Mat4& lightViewProj, int size);
     void skyPass(const View& view);
     void beginLitPasses(const View& view, const Mat4& lightViewProj, bool shadows);
     void litPass(bool seeThrough);
+    void readTimer();
 
     const Project* project_;
     Textures& textures_;
     MeshLibrary meshes_;
     DrawList list_;
     std::vector<GpuMesh> gpu_;
-    std::vector<float> staging_;
     GLuint instanceVbo_ = 0;
     size_t instanceCapacity_ = 0;  // bytes
+    size_t castersOffset_ = 0;     // bytes: the shadow casters' matrices follow the instances
     GLuint lit_ = 0, depth_ = 0, sky_ = 0, skyVao_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;
+    static constexpr int kTimers = 3;  // queries in flight: a result is read when it is ready
+    GLuint timers_[kTimers] = {};
+    uint64_t timedFrames_ = 0;
+    double glMs_ = -1;
     DrawStats stats_;
 };
 

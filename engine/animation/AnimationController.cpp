@@ -311,6 +311,7 @@ bool AnimationController::findState(int32_t hash, int layer, std::string_view na
 }
 
 void AnimationController::play(std::string_view state, int layer, float normalizedTime) {
+    if (!object().activeInHierarchy()) return;
     size_t l;
     int s;
     if (!findState(nameToHash(state), layer, state, l, s)) return;
@@ -319,6 +320,7 @@ void AnimationController::play(std::string_view state, int layer, float normaliz
 }
 
 void AnimationController::play(int32_t stateHash, int layer, float normalizedTime) {
+    if (!object().activeInHierarchy()) return;
     size_t l;
     int s;
     if (!findState(stateHash, layer, {}, l, s)) return;
@@ -327,6 +329,7 @@ void AnimationController::play(int32_t stateHash, int layer, float normalizedTim
 }
 
 void AnimationController::crossFade(int32_t stateHash, float seconds, int layer, float normalizedOffset) {
+    if (!object().activeInHierarchy()) return;
     size_t l;
     int s;
     if (!findState(stateHash, layer, {}, l, s)) return;
@@ -346,6 +349,7 @@ void AnimationController::crossFade(int32_t stateHash, float seconds, int layer,
 }
 
 void AnimationController::crossFade(std::string_view state, float seconds, int layer, float normalizedOffset) {
+    if (!object().activeInHierarchy()) return;
     size_t l;
     int s;
     // Resolve by name first so that an unknown state is reported by its name.

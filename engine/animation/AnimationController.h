@@ -19,7 +19,9 @@
 //
 // Names or hashes: every state and parameter can be named either way;
 // nameToHash gives the hash (see animationHash). Asking for a state that the
-// graph does not have logs an error and changes nothing; setting a parameter
+// graph does not have logs an error and changes nothing; a controller whose object is
+// inactive (a hidden character) ignores play and crossFade, so that it does not come back
+// in the middle of a state asked for while it was away; setting a parameter
 // that it does not have logs a warning (once per parameter and controller).
 #include <array>
 #include <cstdint>

@@ -19,7 +19,8 @@ void AudioSource::play() {
     if (auto* b = backend()) {
         sentVolume_ = volume;
         sentPitch_ = pitch;
-        b->setVolume(*this, volume);
+        sentMix_ = AudioMix::version();
+        b->setVolume(*this, heardVolume());
         b->setPitch(*this, pitch);
         b->start(*this, 0);
     }
@@ -64,7 +65,11 @@ void AudioSource::onDestroyed() {
 void AudioSource::onUpdate() {
     if (!isPlaying()) return;
     if (auto* b = backend()) {
-        if (volume != sentVolume_) b->setVolume(*this, sentVolume_ = volume);
+        if (volume != sentVolume_ || AudioMix::version() != sentMix_) {
+            sentVolume_ = volume;
+            sentMix_ = AudioMix::version();
+            b->setVolume(*this, heardVolume());
+        }
         if (pitch != sentPitch_) b->setPitch(*this, sentPitch_ = pitch);
     }
     position_ += world().time().frameDelta * std::fabs(pitch);
@@ -99,6 +104,7 @@ ZAV_COMPONENT(AudioSource) {
     t.field("loop", &AudioSource::loop);
     t.field("playWhenEnabled", &AudioSource::playWhenEnabled);
     t.field("spatialBlend", &AudioSource::spatialBlend);
+    t.field("group", &AudioSource::group);
     t.property("isPlaying", [](const AudioSource& s) { return s.isPlaying(); });
     t.property("time", [](const AudioSource& s) { return s.time(); });
     t.op("play", &AudioSource::play);

@@ -6,7 +6,9 @@
 // the source stops it; playWhenEnabled starts it each time it becomes active and
 // enabled.
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioMix.h"
 #include "engine/core/Component.h"
+#include "engine/render/EnumText.h"
 
 namespace zav {
 
@@ -20,6 +22,10 @@ public:
     bool loop = false;
     bool playWhenEnabled = true;
     float spatialBlend = 0;  // 0: heard flat, 1: placed in the world
+    AudioGroup group = AudioGroup::Effects;  // whose volume it follows (AudioMix.h)
+
+    // What the backend is told: volume x the player's volumes for the group.
+    float heardVolume() const { return volume * AudioMix::gain(group); }
 
     // From the start of the clip (also when already playing). Without a clip, or on a
     // hidden object or a disabled source, nothing.
@@ -47,7 +53,12 @@ private:
     bool paused_ = false;
     float position_ = 0;
     float sentVolume_ = 1, sentPitch_ = 1;  // what the backend last heard
+    uint32_t sentMix_ = 0;                  // AudioMix::version() when it did
 };
+
+inline constexpr std::array<std::pair<AudioGroup, const char*>, 2> kAudioGroupNames{
+    {{AudioGroup::Effects, "effects"}, {AudioGroup::Music, "music"}}};
+ZAV_ENUM_TEXT_CODEC(AudioGroup, kAudioGroupNames);
 
 // Hears the scene (the desktop player places the sound around it).
 class AudioListener : public Component {

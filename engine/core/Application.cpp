@@ -13,6 +13,7 @@ struct AppState {
     nlohmann::json settings = nlohmann::json::object();
     bool quit = false;
     int quality = 0;
+    int qualityPresets = 0;
     bool shadows = false;
 };
 AppState& state() {
@@ -66,6 +67,8 @@ void Application::resetQuit() { state().quit = false; }
 
 int Application::qualityLevel() { return state().quality; }
 void Application::setQualityLevel(int level) { state().quality = level; }
+int Application::qualityPresetCount() { return state().qualityPresets; }
+void Application::setQualityPresetCount(int count) { state().qualityPresets = count < 0 ? 0 : count; }
 bool Application::shadowsEnabled() { return state().shadows; }
 void Application::setShadowsEnabled(bool on) { state().shadows = on; }
 

@@ -28,6 +28,10 @@ public:
 
     static int qualityLevel();
     static void setQualityLevel(int level);
+    // How many quality presets the project has (project.json "quality"); the levels are
+    // 0 to count - 1. Project::load sets it.
+    static int qualityPresetCount();
+    static void setQualityPresetCount(int count);
     static bool shadowsEnabled();
     static void setShadowsEnabled(bool on);
 };

@@ -45,6 +45,9 @@ public:
     virtual ~LoadContext() = default;
     // The object at a path from the scene root, or null.
     virtual SceneObject* resolve(std::string_view path) = 0;
+    // The slot of a named layer, or -1: the loading project's layers (by default those of
+    // the running project, see LayerMask.h).
+    virtual int layerSlot(std::string_view name);
 };
 
 // Original -> copy, for copies of templates.

@@ -142,7 +142,25 @@ Project Project::fromJson(const Json& j, const std::filesystem::path& folder, st
         }
     }
 
-    if (auto it = j.find("locales"); it != j.end()) p.locales = textList(*it, label, "locales");
+    if (auto it = j.find("locales"); it != j.end()) {
+        p.locales = textList(*it, label, "locales");
+        // A locale names its string table, strings/LOCALE.json: a plain word, never a path.
+        for (size_t i = 0; i < p.locales.size(); ++i) {
+            const std::string& l = p.locales[i];
+            std::string at = "locales/" + std::to_string(i);
+            if (l.empty() || l.size() > 32 || !std::all_of(l.begin(), l.end(), [](char c) { return isLetterOrDigit(c) || c == '-' || c == '_'; }))
+                fail(label, at, "a locale is 1 to 32 ASCII letters, digits, '-' and '_' (\"pt-BR\"), got \"" + l + "\"");
+            if (std::find(p.locales.begin(), p.locales.begin() + static_cast<std::ptrdiff_t>(i), l) != p.locales.begin() + static_cast<std::ptrdiff_t>(i))
+                fail(label, at, "the locale \"" + l + "\" is listed twice");
+        }
+    }
+
+    if (auto it = j.find("startScene"); it != j.end()) {
+        p.startScene = text(*it, label, "startScene");
+        if (p.sceneIndex(p.startScene) < 0) fail(label, "startScene", "no scene named \"" + p.startScene + "\" in \"scenes\"");
+    } else if (!p.scenes.empty()) {
+        p.startScene = p.scenes[0].name;
+    }
 
     p.settings = member(j, "settings", label, "");
     checkSettings(p.settings, label);
@@ -168,6 +186,7 @@ Project Project::load(const std::filesystem::path& file) {
     Project p = fromJson(j, (ec ? file : absolute).parent_path(), label);
     p.file = ec ? file : absolute;
     Application::setBuildSettings(p.settings);
+    Application::setQualityPresetCount(static_cast<int>(p.quality.size()));
     // Animation graphs named by scenes live beside the project file.
     AnimationGraphLibrary::setFolder(p.file.parent_path() / "animation");
     return p;

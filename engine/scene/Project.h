@@ -9,7 +9,8 @@
 //     "tags":    ["Untagged", "Player", ...],
 //     "quality": [{"name": "Baixo", "shadowMapSize": 512, "shadowDistance": 20,
 //                  "shadowCascades": 1, "antiAliasing": 0}, ...],
-//     "locales": ["pt-BR", "en", ...],
+//     "locales": ["pt-BR", "en", ...],           plain words: each names strings/LOCALE.json
+//     "startScene": "menu",                       where `zav play` starts (default: the first scene)
 //     "settings": {"saveKey": ..., "saveIv": ..., "bannerAdUnitId": ..., ...}
 //   }
 //
@@ -68,6 +69,7 @@ public:
     std::vector<std::string> tags;  // empty (minimal()): any tag is accepted
     std::vector<QualityPreset> quality;
     std::vector<std::string> locales;
+    std::string startScene;  // a name in `scenes`; empty only when there are no scenes
     nlohmann::json settings = nlohmann::json::object();
 
     // Layer slot of a name, or -1. Names are case-sensitive.

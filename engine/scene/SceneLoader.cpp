@@ -74,7 +74,8 @@ struct Scope {
 
 class ScopedPaths : public LoadContext {
 public:
-    explicit ScopedPaths(const Scope* scope) : scope_(scope) {}
+    ScopedPaths(const Scope* scope, const Project& project) : scope_(scope), project_(project) {}
+    int layerSlot(std::string_view name) override { return project_.layerIndex(name); }
     SceneObject* resolve(std::string_view path) override {
         if (path.empty() || path.front() == '/' || path.back() == '/' || path.find("//") != std::string_view::npos) return nullptr;
         size_t slash = path.find('/');
@@ -90,6 +91,7 @@ public:
 
 private:
     const Scope* scope_;
+    const Project& project_;
 };
 
 struct NoPaths : LoadContext {
@@ -328,7 +330,7 @@ private:
     }
 
     void loadFields(const PendingComponent& p) {
-        ScopedPaths paths(p.scope);
+        ScopedPaths paths(p.scope, project_);
         for (auto it = p.entry->begin(); it != p.entry->end(); ++it) {
             if (it.key() == "type" || it.key() == "enabled") continue;
             const FieldInfo* f = p.type->field(it.key());

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/core/LayerMask.h"
 #include "engine/core/Log.h"
 
 namespace zav {
@@ -11,7 +12,8 @@ Scenes& Scenes::install(World& world, Project project) {
     return world.addService(std::make_unique<Scenes>(world, std::move(project)));
 }
 
-Scenes::Scenes(World& world, Project project) : world_(world), project_(std::move(project)) {}
+// Layer masks print by the names of the project being run.
+Scenes::Scenes(World& world, Project project) : world_(world), project_(std::move(project)) { setLayerNames(project_.layers); }
 
 void Scenes::replaceWith(const std::filesystem::path& file, int buildIndex) {
     nlohmann::json j = readSceneFile(file);

@@ -53,26 +53,32 @@ Sequence PersonagensController::AtivarPersonagensComDelay() { return switchWithD
 
 Sequence PersonagensController::DespongarComDelay() { return switchWithDelay(false); }
 
+namespace {
+// Where an object stands in a list of candidates, or -1. Plain functions rather than lambdas:
+// a lambda kept in a sequence's frame has a type of no linkage.
+int indexInList(const std::vector<Ref<SceneObject>>& list, SceneObject* o) {
+    auto it = std::find_if(list.begin(), list.end(), [o](const Ref<SceneObject>& r) { return r.get() == o; });
+    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+void setActiveAt(const std::vector<Ref<SceneObject>>& list, int i, bool active) {
+    if (i >= 0 && i < static_cast<int>(list.size()))
+        if (SceneObject* o = list[static_cast<size_t>(i)].get()) o->setActive(active);
+}
+}  // namespace
+
 // Shows (or hides) the picks and hides (or shows) their counterparts, a delay after the call;
 // the positions are taken before the wait.
 Sequence PersonagensController::switchWithDelay(bool showPicks) {
     Ref<SceneObject> left = personagemEsquerdoAtivo, right = personagemDireitoAtivo;
     if (!left || !right) co_return;
-    auto indexOf = [](const Objects& list, SceneObject* o) {
-        auto it = std::find_if(list.begin(), list.end(), [o](const Ref<SceneObject>& r) { return r.get() == o; });
-        return it == list.end() ? -1 : static_cast<int>(it - list.begin());
-    };
-    int li = indexOf(personagensLadoEsquerdo, left.get());
-    int ri = indexOf(personagensLadoDireito, right.get());
+    int li = indexInList(personagensLadoEsquerdo, left.get());
+    int ri = indexInList(personagensLadoDireito, right.get());
     co_await waitSeconds(delayTime);
     if (SceneObject* o = left.get()) o->setActive(showPicks);
     if (SceneObject* o = right.get()) o->setActive(showPicks);
-    auto counterpart = [showPicks](const Objects& list, int i) {
-        if (i >= 0 && i < static_cast<int>(list.size()))
-            if (SceneObject* o = list[static_cast<size_t>(i)].get()) o->setActive(!showPicks);
-    };
-    counterpart(aiLadoEsquerdo, li);
-    counterpart(aiLadoDireito, ri);
+    setActiveAt(aiLadoEsquerdo, li, !showPicks);
+    setActiveAt(aiLadoDireito, ri, !showPicks);
 }
 
 // --- Pessoas ----------------------------------------------------------------------------------

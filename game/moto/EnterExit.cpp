@@ -6,8 +6,6 @@
 #include "engine/core/World.h"
 #include "engine/physics/RigidBody.h"
 #include "game/glue/Missing.h"
-#include "game/moto/MotoAnimController.h"
-#include "game/moto/MotoStatus.h"
 #include "platform/moto/BikeFollowCamera.h"
 
 namespace zav {
@@ -166,24 +164,10 @@ void BoardedRider::Refresh() {
     }
 }
 
-void BoardedRider::PutRiderBack() {
-    if (!enterExit || !enterExit->isOnBike || !enterExit->currentBike) return;
-    SceneObject& bike = *enterExit->currentBike;
-    auto* status = bike.getComponent<MotoStatus>();
-    if (!status || !status->dislodged) return;
-    for (const Ref<SceneObject>& ref : riders) {
-        SceneObject* rider = ref.get();
-        if (!rider || !rider->transform().parent() || &rider->transform().parent()->object() != &bike) continue;
-        if (auto* anim = rider->getComponent<MotoAnimController>(); anim && anim->characterGeometry) anim->characterGeometry->setActive(true);
-    }
-    status->dislodged = false;
-}
-
 ZAV_COMPONENT(BoardedRider) {
     t.field("enterExit", &BoardedRider::enterExit);
     t.field("riders", &BoardedRider::riders);
     t.op("Refresh", &BoardedRider::Refresh);
-    t.op("PutRiderBack", &BoardedRider::PutRiderBack);
 }
 
 }  // namespace zav

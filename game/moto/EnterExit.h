@@ -52,8 +52,6 @@ public:
 // waits empty beside the walking character. `Refresh` applies it at once (bound after
 // ToggleEnterExit, so the bike's controls find the rider in the frame they come out);
 // every frame applies it too. Without `enterExit` the riders stay as the scene has them.
-// `PutRiderBack` does what the R key does for a rider thrown off the bike being ridden (the
-// restart panel's button): the seated figure comes back and the crash is over.
 class BoardedRider : public Component {
 public:
     Ref<EnterExit> enterExit;
@@ -62,7 +60,6 @@ public:
     void onStarted() override;
     void onUpdate() override;
     void Refresh();
-    void PutRiderBack();
 };
 
 }  // namespace zav

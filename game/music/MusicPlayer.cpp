@@ -64,6 +64,11 @@ void MusicPlayer::PreviousTrack() {
 
 void MusicPlayer::LoadAndMaybePlay(std::string path) { startSequence(load(std::move(path), ++loads_)); }
 
+// The player's music follows the music volume, whatever the scene wrote on its source.
+void MusicPlayer::onStarted() {
+    if (AudioSource* source = audioSource.get()) source->group = AudioGroup::Music;
+}
+
 void MusicPlayer::onUpdate() {
     AudioSource* source = audioSource.get();
     if (isPlaying && source && !source->clip.empty() && !source->isPlaying()) NextTrack();

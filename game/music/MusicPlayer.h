@@ -40,6 +40,7 @@ public:
     void PreviousTrack();
     void LoadAndMaybePlay(std::string path);
 
+    void onStarted() override;
     void onUpdate() override;
 
 private:

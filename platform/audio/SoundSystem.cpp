@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/audio/AudioMix.h"
 #include "platform/audio/AudioDecoder.h"
 
 namespace zav::sound {
@@ -276,6 +277,8 @@ void CoreSystem::pull(float* out, int frames) {
     const int rate = deviceRate.load();
     std::lock_guard lock(core->m);
     if (rate <= 0) return;
+    // The channels carry the player's music: they follow the master and music volumes.
+    const float mix = AudioMix::gain(AudioGroup::Music);
     for (auto& c : core->channels) {
         if (c->paused || !c->playing) continue;
         const audio::AudioInfo& info = c->sound->info;
@@ -289,8 +292,8 @@ void CoreSystem::pull(float* out, int frames) {
         for (int i = 0; i < frames && got > 0; ++i) {
             int64_t src = std::min<int64_t>(static_cast<int64_t>(static_cast<double>(i) * static_cast<double>(n) / frames), got - 1);
             float l = c->scratch[static_cast<size_t>(src * ch)], r = ch > 1 ? c->scratch[static_cast<size_t>(src * ch + 1)] : l;
-            out[2 * i] += l * c->volume;
-            out[2 * i + 1] += r * c->volume;
+            out[2 * i] += l * c->volume * mix;
+            out[2 * i + 1] += r * c->volume * mix;
         }
         if (c->sound->drained()) c->playing = false;
     }

@@ -14,9 +14,27 @@ void IKLimbSolver::solve(const IKLimb& limb, float weight) {
     chain_.target = limb.target;
     chain_.hint = limb.hint;
     chain_.solve(w);
+    solved_ = true;
+}
+
+void IKLimbSolver::release(const IKLimb& limb) {
+    if (!limb.root || !limb.mid || !limb.tip || !solved_) return;
+    chain_.root = limb.root;
+    chain_.mid = limb.mid;
+    chain_.tip = limb.tip;
+    chain_.solve(0);  // at weight 0 the chain only restores its bones
+    solved_ = false;
 }
 
 void LimbIK::onLateUpdate() { solver_.solve(limb, weight); }
+void LimbIK::onDisabled() { solver_.release(limb); }
+
+void FullBodyBipedIK::onDisabled() {
+    leftHandSolver_.release(leftHand);
+    rightHandSolver_.release(rightHand);
+    leftFootSolver_.release(leftFoot);
+    rightFootSolver_.release(rightFoot);
+}
 
 void FullBodyBipedIK::onLateUpdate() {
     leftHandSolver_.solve(leftHand, weight);

@@ -2,7 +2,9 @@
 // The IK package's stand-in: a limb IK component for one arm or leg and a full-body biped IK
 // component for both hands and both feet. While enabled, each poses its limbs after the
 // frame's updates with the engine's two-bone solver (root, mid and tip bones reaching for
-// `target`, bending towards `hint`); disabled, it leaves the bones to the animation.
+// `target`, bending towards `hint`). Disabled, it puts the bones back into the pose they had
+// before it bent them (unless something else has moved them since) and leaves them to the
+// animation, so an arm raised by the IK comes down when the IK is switched off.
 #include "engine/animation/RigConstraints.h"
 #include "engine/core/Component.h"
 
@@ -19,9 +21,12 @@ struct IKLimb {
 class IKLimbSolver {
 public:
     void solve(const IKLimb& limb, float weight);
+    // Puts the limb's bones back into their pose from before the solver bent them.
+    void release(const IKLimb& limb);
 
 private:
     TwoBoneIKConstraint chain_;
+    bool solved_ = false;  // bent the bones since the last release
 };
 
 class LimbIK : public Component {
@@ -30,6 +35,7 @@ public:
     float weight = 1;
 
     void onLateUpdate() override;
+    void onDisabled() override;
 
 private:
     IKLimbSolver solver_;
@@ -41,6 +47,7 @@ public:
     float weight = 1;
 
     void onLateUpdate() override;
+    void onDisabled() override;
 
 private:
     IKLimbSolver leftHandSolver_, rightHandSolver_, leftFootSolver_, rightFootSolver_;

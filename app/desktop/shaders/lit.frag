@@ -3,14 +3,12 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vShadow;
+flat in vec4 vColor;        // the material's colour
+flat in vec4 vEmission;     // rgb: its glow; a: its gloss
+flat in vec4 vUvTransform;  // its texture's offset (xy) and scale (zw)
 out vec4 outColor;
-uniform vec4 uColor;
 uniform int uUseTexture;
 uniform sampler2D uTexture;
-uniform vec2 uTexOffset;
-uniform vec2 uTexScale;
-uniform vec3 uEmission;
-uniform float uGloss;
 uniform vec3 uCameraPos;
 uniform vec3 uAmbient;
 uniform int uHasSun;
@@ -42,8 +40,8 @@ float sunShadow(vec3 n) {
 }
 
 void main() {
-    vec4 base = uColor;
-    if (uUseTexture != 0) base *= texture(uTexture, vUv * uTexScale + uTexOffset);
+    vec4 base = vColor;
+    if (uUseTexture != 0) base *= texture(uTexture, vUv * vUvTransform.zw + vUvTransform.xy);
     vec3 n = normalize(vNormal);
     vec3 view = normalize(uCameraPos - vWorld);
     vec3 light = uAmbient;
@@ -53,7 +51,7 @@ void main() {
         float d = max(dot(n, l), 0.0);
         float s = sunShadow(n);
         light += uSunColor * d * s;
-        spec += uSunColor * s * pow(max(dot(n, normalize(l + view)), 0.0), 32.0) * uGloss;
+        spec += uSunColor * s * pow(max(dot(n, normalize(l + view)), 0.0), 32.0) * vEmission.a;
     }
     for (int i = 0; i < uLightCount; ++i) {
         vec3 to = uLightPos[i] - vWorld;
@@ -68,7 +66,7 @@ void main() {
         }
         light += uLightColor[i] * max(dot(n, l), 0.0) * fall;
     }
-    vec3 color = base.rgb * light + spec + uEmission;
+    vec3 color = base.rgb * light + spec + vEmission.rgb;
     float fog = clamp((length(uCameraPos - vWorld) / uFogFar - 0.55) / 0.45, 0.0, 1.0);
     outColor = vec4(mix(color, uFogColor, fog * fog), base.a);
 }

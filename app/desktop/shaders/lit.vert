@@ -2,18 +2,30 @@
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+// Per instance (Instance in DrawList.h): the model matrix, the material's colour, its glow
+// (rgb) and gloss (a), its texture's offset (xy) and scale (zw), and the normal matrix.
 layout(location = 3) in mat4 aModel;
+layout(location = 7) in vec4 aColor;
+layout(location = 8) in vec4 aEmission;
+layout(location = 9) in vec4 aUvTransform;
+layout(location = 10) in mat3 aNormalMatrix;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vShadow;
+flat out vec4 vColor;
+flat out vec4 vEmission;
+flat out vec4 vUvTransform;
 void main() {
     vec4 world = aModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = transpose(inverse(mat3(aModel))) * aNormal;
+    vNormal = aNormalMatrix * aNormal;
     vUv = aUv;
     vShadow = uLightViewProj * world;
+    vColor = aColor;
+    vEmission = aEmission;
+    vUvTransform = aUvTransform;
     gl_Position = uViewProj * world;
 }

@@ -115,6 +115,7 @@ TEST_F(CheckTest, WithoutScenesTheWholeProjectIsCheckedTemplatesToo) {
     write("project.json", [&] {
         auto j = nlohmann::json::parse(files::readText(content / "project.json"));
         j["scenes"] = {{{"name", "rua"}, {"file", "scenes/rua.json"}}, {{"name", "praca"}, {"file", "scenes/praca.json"}}};
+        j.erase("startScene");
         return j.dump();
     }());
     write("scenes/rua.json", R"({"objects": [{"template": "prefabs/lamp.json"}]})");
@@ -138,5 +139,23 @@ TEST_F(CheckTest, WithoutScenesTheWholeProjectIsCheckedTemplatesToo) {
     lines = check({}, code);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0].rfind("error: " + (content / "project.json").string() + ": scenes: expected an array", 0), 0u) << lines[0];
+    EXPECT_EQ(code, 1);
+}
+
+// A text shown from a key needs the key in every locale's table, and every table whole.
+TEST_F(CheckTest, ATranslatedKeyNeedsATextInEveryStringTable) {
+    fs::create_directories(content / "strings");
+    write("strings/pt-BR.json", R"({"menu.play": "Jogar", "menu.quit": "Sair"})");
+    write("strings/en.json", R"({"menu.play": "Play"})");
+    write("strings/es.json", R"({"menu.play": 1})");
+    write("scenes/menu.json", R"({"objects": [{"name": "A", "components": [{"type": "TextLabel"}, {"type": "TranslatedText", "key": "menu.quit"}]},
+                                             {"name": "B", "components": [{"type": "TranslatedText"}]}]})");
+    int code = 0;
+    const std::string scene = "error: " + (content / "scenes/menu.json").string() + ": ";
+    EXPECT_EQ(check({(content / "scenes/menu.json").string()}, code),
+              (std::vector<std::string>{scene + "objects/0/components/1/key: no text for \"menu.quit\" in the string table strings/en.json",
+                                        scene + "objects/0/components/1/key: the string table strings/es.json: the value of \"menu.play\" must be a text",
+                                        scene + "objects/1/components/0/key: a TranslatedText needs a key",
+                                        "check: 1 scene, 0 templates: 3 problems"}));
     EXPECT_EQ(code, 1);
 }

@@ -126,3 +126,51 @@ TEST_F(CliTest, PlayHeadlessRunsTheFirstSceneAndEndsWithASummary) {
     EXPECT_NE(last, std::string::npos) << r.out;
     EXPECT_EQ(r.out.back(), '\n');
 }
+
+// Each setting of the options panel, set in one run of the program and read in the next.
+TEST_F(CliTest, TheOptionsOutliveARestartOfTheProgramAndQuitEndsTheRunWell) {
+    const std::string set = file("set.txt",
+                                 "at 0.2 click Canvas/Painel/Opcoes\n"
+                                 "at 0.3 click Canvas/PainelOpcoes/Qualidade/Ultra\n"
+                                 "at 0.4 click Canvas/PainelOpcoes/Sombras/Alternar\n"
+                                 "at 0.5 click Canvas/PainelOpcoes/Idioma/Espanhol\n"
+                                 "at 0.6 click Canvas/PainelOpcoes/VolumeEfeitos/Menos\n"
+                                 "at 0.7 click Canvas/PainelOpcoes/VolumeMusica/Menos\n"
+                                 "at 0.8 click Canvas/PainelOpcoes/VolumeMusica/Menos\n"
+                                 "at 1 click Canvas/PainelOpcoes/Sair\n"
+                                 "at 5 print Canvas/PainelOpcoes active\n");
+    Result a = runZav("play --headless --script " + set + dir());
+    EXPECT_EQ(a.code, 0) << a.out;
+    EXPECT_NE(a.out.find("\nsummary: frames=60 "), std::string::npos) << a.out;  // the quit ends it at once
+    EXPECT_EQ(a.out.find("PainelOpcoes active"), std::string::npos) << a.out;
+
+    const std::string read = file("read.txt",
+                                  "frame 2 print Configuracoes QualitySettingsManager.currentQualityLevel\n"
+                                  "frame 2 print Configuracoes QualitySettingsManager.shadowsEnabled\n"
+                                  "frame 2 print Canvas/PainelOpcoes/Sombras/Sol active\n"
+                                  "frame 2 print Canvas/Painel/Jogar Button.label\n"
+                                  "frame 2 print Configuracoes VolumeSettings.effects\n"
+                                  "frame 2 print Configuracoes VolumeSettings.music\n"
+                                  "frame 2 print Canvas/PainelOpcoes/VolumeMusica/Valor TextLabel.text\n");
+    Result b = runZav("play --headless --frames 2 --script " + read + dir());
+    EXPECT_EQ(b.code, 0) << b.out;
+    EXPECT_EQ(b.out,
+              "info: playing headless (--headless)\n"
+              "Configuracoes QualitySettingsManager.currentQualityLevel = 5\n"
+              "Configuracoes QualitySettingsManager.shadowsEnabled = true\n"
+              "Canvas/PainelOpcoes/Sombras/Sol active = true\n"
+              "Canvas/Painel/Jogar Button.label = Jugar\n"
+              "Configuracoes VolumeSettings.effects = 0.9\n"
+              "Configuracoes VolumeSettings.music = 0.8\n"
+              "Canvas/PainelOpcoes/VolumeMusica/Valor TextLabel.text = 80%\n"
+              "summary: frames=2 time=0.033\n");
+}
+
+TEST_F(CliTest, PlayStartsAtTheNamedScene) {
+    Result r = runZav("play --headless --scene praia --frames 1" + dir());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "error: --scene: no scene named \"praia\" in the project (city, menu, track, veiculos, conducao)\n");
+    Result city = runZav("play --headless --scene city --frames 2 --script " + file("c.txt", "frame 2 print ManagerCoin ManagerCoin.carteira\n") + dir());
+    EXPECT_EQ(city.code, 0) << city.out;
+    EXPECT_NE(city.out.find("ManagerCoin ManagerCoin.carteira = 0\n"), std::string::npos) << city.out;
+}

@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/scene/Project.h"
 
 namespace zav::test {
 
@@ -46,15 +47,36 @@ TEST_F(DesktopTest, DrawsTheStreetWhereTheCameraPutsIt) {
     auto jacket = pixel(rx, ry);
     EXPECT_GT(jacket[2], jacket[0] + 30) << "the rider's blue jacket";
 
-    // Instancing: the three walls are one draw, the two tyres another.
+    // Instancing: one draw per mesh here, whatever the colours (the road, the walls and the
+    // bike's body are boxes), and the shadow map likewise.
     const desktop::DrawStats& s = app->stats();
     EXPECT_EQ(s.instances, 9);
-    EXPECT_EQ(s.batches, 6);  // grass, asphalt, walls, paint, tyres, jacket
+    EXPECT_EQ(s.culled, 0);
+    EXPECT_EQ(s.batches, 4);  // the grass's plane, the boxes, the tyres' cylinders, the jacket's capsule
+    EXPECT_EQ(s.shadowBatches, 4);
+    EXPECT_EQ(s.drawCalls, 4 + 1 + 4);  // the shadow map, the sky, the scene
     EXPECT_TRUE(s.shadows);
 
     auto first = app->picture();
     app->frame();
     EXPECT_EQ(app->picture(), first) << "a still scene draws the same picture";
+    Application::setShadowsEnabled(false);
+}
+
+// The whole city, crowd, vehicles, buildings and riders, with the sun's shadows, is a few
+// dozen instanced calls, and what lies outside the view is left out.
+TEST_F(DesktopTest, TheCityIsAFewDozenDrawCalls) {
+    Project project = Project::load(sourceDir() / "content/project.json");
+    Application::setShadowsEnabled(true);
+    open(640, 360, &project);
+    app->loadScene(sourceDir() / "content/scenes/city.json");
+    for (int i = 0; i < 3; ++i) app->frame();
+    const desktop::DrawStats& s = app->stats();
+    EXPECT_TRUE(s.shadows);
+    EXPECT_GT(s.instances, 300);
+    EXPECT_GT(s.culled, 0);
+    EXPECT_LT(s.drawCalls, 60);
+    EXPECT_EQ(s.drawCalls, s.shadowBatches + 1 + s.batches);
     Application::setShadowsEnabled(false);
 }
 

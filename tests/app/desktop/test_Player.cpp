@@ -141,21 +141,21 @@ TEST_F(DesktopTest, CityScreenshotShowsTheSceneAndItsCanvas) {
     stbi_image_free(px);
 }
 
-// Real SDL mouse events on the city's somersault button run its operation (two coins).
+// Real SDL mouse events on the city's dance button run its operation (a coin).
 TEST_F(DesktopTest, MouseEventsOnACityButtonRunItsOperation) {
     Project project = bundled();
     open(1280, 720, &project);
     app->loadScene(project.scenes[0].file);
     app->frame();
     std::string before = field(app->world(), "ManagerCoin", "ManagerCoin", "carteira");
-    pushClick(*app, "Canvas/Acoes/SaltoMortal");
+    pushClick(*app, "Canvas/Acoes/Dancar");
     app->frame();
     app->frame();
-    EXPECT_EQ(std::stoi(field(app->world(), "ManagerCoin", "ManagerCoin", "carteira")), std::stoi(before) + 2);
+    EXPECT_EQ(std::stoi(field(app->world(), "ManagerCoin", "ManagerCoin", "carteira")), std::stoi(before) + 1);
     // Pressed and released off the button: nothing.
     pushClick(*app, "Canvas/HUD");
     app->frame();
-    EXPECT_EQ(std::stoi(field(app->world(), "ManagerCoin", "ManagerCoin", "carteira")), std::stoi(before) + 2);
+    EXPECT_EQ(std::stoi(field(app->world(), "ManagerCoin", "ManagerCoin", "carteira")), std::stoi(before) + 1);
 }
 
 // A session driven by a script and by window events, recorded, replays headless with
@@ -187,8 +187,8 @@ TEST_F(DesktopTest, RecordingReplaysHeadlessLineForLine) {
         std::this_thread::sleep_for(std::chrono::milliseconds(12));
         // A stall: the next frame is a tenth of a second long, not the stall's length.
         if (frame == 10) std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        if (frame == 20) pushClick(app, "Canvas/Acoes/SaltoMortal");
-        if (frame == 40) pushClick(app, "Canvas/Clima/Chuva");
+        if (frame == 20) pushClick(app, "Canvas/Clima/Chuva");
+        if (frame == 40) pushClick(app, "Canvas/Loja/Capacete");
         if (frame == 50) {
             SDL_Event e{};
             e.type = SDL_KEYDOWN;
@@ -207,8 +207,8 @@ TEST_F(DesktopTest, RecordingReplaysHeadlessLineForLine) {
     live.pop_back();
 
     std::string recorded = readFile(record);
-    EXPECT_NE(recorded.find("click Canvas/Acoes/SaltoMortal"), std::string::npos) << recorded;
     EXPECT_NE(recorded.find("click Canvas/Clima/Chuva"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("click Canvas/Loja/Capacete"), std::string::npos) << recorded;
     EXPECT_NE(recorded.find("key down D"), std::string::npos);
     EXPECT_NE(recorded.find("axis Horizontal "), std::string::npos);
     // A delta line is written where the length changes: a loaded machine may have made the
@@ -427,7 +427,7 @@ private:
 }  // namespace
 
 // With a controller alone (no mouse, no keyboard) a player chooses a rider and a bike, boards,
-// rides, is put back after a crash with the restart panel's button and with Y, gets off and
+// rides, is put back after a crash with Y, starts again from the restart panel's button and
 // buys in the shop: the d-pad moves the focus, A presses, B lets the focus go, the right
 // trigger is the throttle.
 TEST_F(DesktopTest, AControllerAlonePlaysTheCity) {
@@ -506,34 +506,31 @@ TEST_F(DesktopTest, AControllerAlonePlaysTheCity) {
     frames(240);
     pad.axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
     EXPECT_GT(distance(bike.transform().position(), start), 30.0f) << "ridden on the throttle";
-    // Thrown off (the crash itself is the physics' business): the restart panel comes, and its
-    // button is reached with the d-pad.
-    status.dislodged = true;
-    frames(150);
-    ASSERT_TRUE(world.findByPath("CanvasReiniciar/PainelReiniciar")->activeSelf());
-    press("CanvasReiniciar/PainelReiniciar/Reiniciar");
-    frames(2);
-    EXPECT_FALSE(status.dislodged) << "the restart panel's button puts the rider back";
-    EXPECT_FALSE(world.findByPath("CanvasReiniciar/PainelReiniciar")->activeSelf());
-
-    // Thrown off again by hand, Y does the same.
+    // Thrown off (the crash itself is the physics' business): Y puts the rider back.
     status.dislodged = true;
     frames(5);
     tap(SDL_CONTROLLER_BUTTON_B);
     tap(SDL_CONTROLLER_BUTTON_Y);
     frames(2);
     EXPECT_FALSE(status.dislodged) << "Y is R";
+    // Thrown off again: the restart panel comes, and its button, reached with the d-pad,
+    // starts the city again, on foot at the selection.
+    status.dislodged = true;
+    frames(150);
+    ASSERT_TRUE(world.findByPath("CanvasReiniciar/PainelReiniciar")->activeSelf());
+    press("CanvasReiniciar/PainelReiniciar/Reiniciar");
+    frames(3);
+    World& again = app->world();
+    ASSERT_TRUE(again.findByPath("Selecao") && again.findByPath("Selecao")->activeSelf());
+    EXPECT_FALSE(again.findFirst<EnterExit>()->isOnBike);
+    EXPECT_EQ(again.time().timeScale, 1.0f);
 
-    for (int i = 0; i < 600 && !world.findByPath("CanvasEntrarSair/EntrarSair")->activeSelf(); ++i) frames(1);
-    press("CanvasEntrarSair/EntrarSair");
-    ASSERT_FALSE(boarding.isOnBike);
-    frames(2);
-    const int coins = world.findFirst<ManagerCoin>()->carteira;
+    const int coins = again.findFirst<ManagerCoin>()->carteira;
     ASSERT_GE(coins, 100);
     press("Canvas/Loja/Capacete");
     frames(2);
-    EXPECT_FALSE(world.findByPath("Canvas/Loja/Capacete")->activeSelf()) << "bought";
-    EXPECT_EQ(world.findFirst<ManagerCoin>()->carteira, coins - 100);
+    EXPECT_FALSE(again.findByPath("Canvas/Loja/Capacete")->activeSelf()) << "bought";
+    EXPECT_EQ(again.findFirst<ManagerCoin>()->carteira, coins - 100);
 }
 
 }  // namespace zav::test

@@ -87,6 +87,19 @@ TEST_F(AnimationControllerTest, StartsInTheDefaultStateAndAdvancesWithGameTimeOn
     EXPECT_FLOAT_EQ(norm(), 1.5f);
 }
 
+// A hidden character (an inactive object) is not told to play: otherwise it would come back
+// in the middle of a state asked for while nobody could see it.
+TEST_F(AnimationControllerTest, AControllerOnAnInactiveObjectIgnoresPlayAndCrossFade) {
+    anim.object().setActive(false);
+    anim.play("Walk");
+    anim.crossFade("Jump", 0.25f);
+    anim.object().setActive(true);
+    EXPECT_EQ(state(), "Idle");
+    EXPECT_FALSE(anim.isInTransition());
+    anim.crossFade("Walk", 0);
+    EXPECT_EQ(state(), "Walk");
+}
+
 TEST_F(AnimationControllerTest, ConditionsAndExitTimes) {
     anim.setFloat("Speed", 1);
     frames(1, kStep);

@@ -141,3 +141,41 @@ TEST_F(AudioSourceTest, TheCurrentListenerIsTheFirstActiveEnabledOne) {
     off.setEnabled(true);
     EXPECT_EQ(AudioListener::current(world), &off);
 }
+
+// The player's volumes: effects and music sources are heard at their own volume times the
+// master and their group's, and hear a change on their next update.
+TEST_F(AudioSourceTest, TheGroupsFollowTheMasterAndTheirOwnVolume) {
+    auto& backend = static_cast<RecordingBackend&>(world.addService<AudioBackend>(std::make_unique<RecordingBackend>()));
+    AudioMix::reset();
+    AudioSource& effect = source(10);
+    AudioSource& music = source(10);
+    music.group = AudioGroup::Music;
+    AudioMix::setMaster(0.5f);
+    AudioMix::setMusic(0.4f);
+    effect.play();
+    music.play();
+    EXPECT_EQ(backend.calls, (Strings{"volume 5", "pitch 10", "start 0", "volume 2", "pitch 10", "start 0"}));
+    backend.calls.clear();
+    AudioMix::setEffects(0.0f);
+    AudioMix::setMaster(2.0f);  // clamped to 1
+    tenths(1);
+    EXPECT_EQ(backend.calls, (Strings{"volume 0", "volume 4"}));
+    backend.calls.clear();
+    tenths(1);
+    EXPECT_TRUE(backend.calls.empty());
+    AudioMix::reset();
+}
+
+TEST_F(AudioSourceTest, StoredVolumesOutsideZeroToOneAreRefusedOneByOne) {
+    AudioMix::reset();
+    Preferences::setFloat(AudioMix::kMasterKey, 0.3f);
+    Preferences::setFloat(AudioMix::kEffectsKey, 1.5f);
+    Preferences::setInt(AudioMix::kMusicKey, 1);  // not a float
+    AudioMix::loadPreferences();
+    EXPECT_FLOAT_EQ(AudioMix::master(), 0.3f);
+    EXPECT_FLOAT_EQ(AudioMix::effects(), 1.0f);
+    EXPECT_FLOAT_EQ(AudioMix::music(), 1.0f);
+    EXPECT_EQ(logTexts(), (Strings{"the stored volume \"EffectsVolume\" is not a number from 0 to 1: it is ignored",
+                                   "the stored volume \"MusicVolume\" is not a number from 0 to 1: it is ignored"}));
+    AudioMix::reset();
+}

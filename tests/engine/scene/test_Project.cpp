@@ -35,7 +35,9 @@ TEST(ProjectTest, BundledProjectListsCityThenMenuAndHandsOverItsSettings) {
     for (const char* layer : {"Default", "Mask", "Pongador", "cabeca"}) EXPECT_GE(p.layerIndex(layer), 0) << layer;
     for (const char* tag : {"Untagged", "Player", "Car", "Motos", "Ground", "Peoples", "MainCamera"}) EXPECT_TRUE(p.hasTag(tag)) << tag;
     EXPECT_GE(p.quality.size(), 6u);  // the quality menu uses levels 0 to 5
-    EXPECT_FALSE(p.locales.empty());
+    EXPECT_EQ(p.locales, (std::vector<std::string>{"pt-BR", "en", "es"}));
+    EXPECT_EQ(p.startScene, "menu");
+    EXPECT_EQ(Application::qualityPresetCount(), static_cast<int>(p.quality.size()));
     EXPECT_EQ(Application::buildSetting("saveKey").size(), 32u);
     EXPECT_EQ(Application::buildSetting("saveIv").size(), 16u);
     EXPECT_NO_THROW(Application::buildSetting("rewardedAdUnitId"));
@@ -55,6 +57,10 @@ TEST(ProjectTest, LayerAndSceneLookups) {
     EXPECT_EQ(p.sceneIndex("nope"), -1);
     EXPECT_TRUE(p.hasTag("Untagged"));  // always there
     EXPECT_EQ(p.quality[0].shadowMapSize, 512);
+    EXPECT_EQ(p.startScene, "city");  // the first scene, when none is named
+    Json j = validProject();
+    j["startScene"] = "menu";
+    EXPECT_EQ(Project::fromJson(j, "/game/content", "project.json").startScene, "menu");
 }
 
 TEST(ProjectTest, BrokenProjectsNameTheKey) {
@@ -74,6 +80,10 @@ TEST(ProjectTest, BrokenProjectsNameTheKey) {
         {"/layers", Json(std::vector<std::string>(33, "")), "project.json: layers: there are only 32 layer slots"},
         {"/quality/0/shadowSize", 5, "project.json: quality/0/shadowSize: unknown quality setting \"shadowSize\""},
         {"/tags/0", false, "project.json: tags/0: expected a text, got a boolean"},
+        {"/startScene", "praia", "project.json: startScene: no scene named \"praia\" in \"scenes\""},
+        {"/locales/1", "../saveData", "project.json: locales/1: a locale is 1 to 32 ASCII letters, digits, '-' and '_' (\"pt-BR\"), got \"../saveData\""},
+        {"/locales/1", "", "project.json: locales/1: a locale is 1 to 32 ASCII letters, digits, '-' and '_' (\"pt-BR\"), got \"\""},
+        {"/locales/1", "pt-BR", "project.json: locales/1: the locale \"pt-BR\" is listed twice"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pointer);

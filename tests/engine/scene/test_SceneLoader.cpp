@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/LayerMask.h"
 #include "engine/core/Registry.h"
 #include "engine/core/SceneEvent.h"
 #include "engine/io/Files.h"
 #include "engine/scene/Project.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/scene/Scenes.h"
 #include "support/TestWorld.h"
 #include "support/ProjectSettings.h"
 
@@ -61,6 +63,7 @@ struct LoaderProbe : Component {
     SceneEvent onDone;
     LoaderGear gear;
     std::vector<LoaderGear> gears;
+    LayerMask sees;
     int seen = 0;  // run-time state
 
     void onCreated() override {
@@ -88,6 +91,7 @@ ZAV_COMPONENT(LoaderProbe) {
     t.field("onDone", &LoaderProbe::onDone);
     t.field("gear", &LoaderProbe::gear);
     t.field("gears", &LoaderProbe::gears);
+    t.field("sees", &LoaderProbe::sees);
     t.state("seen", &LoaderProbe::seen);
 }
 
@@ -136,7 +140,8 @@ const char* kEveryKind = R"({
           {"target": "Template", "component": "SceneObject", "method": "setActive", "arg": true}
         ],
         "gear": {"gear": 3, "shaft": "Later"},
-        "gears": [{"ratio": 2}, {"gear": 4}]
+        "gears": [{"ratio": 2}, {"gear": 4}],
+        "sees": ["Mask", "Default"]
       }]
     },
     {
@@ -185,6 +190,7 @@ TEST_F(SceneLoaderTest, EveryValueKindLoadsAndReferencesResolveForward) {
     ASSERT_EQ(p.gears.size(), 2u);
     EXPECT_EQ(p.gears[0].ratio, 2.0f);
     EXPECT_EQ(p.gears[1].gear, 4);
+    EXPECT_EQ(p.sees.bits, 0b1001u);
 
     EXPECT_FALSE(p.target->enabled());
     SceneObject& tmpl = *world.findByPath("Template");
@@ -236,6 +242,14 @@ TEST_F(SceneLoaderTest, BrokenScenesAreRefusedWithThePlaceAndNothingRuns) {
         {R"([{"name": "P", "components": [{"type": "LoaderProbe", "gears": [{"gear": 1}, {"gaer": 2}]}]}])",
          "objects/0/components/0/gears/1/gaer: unknown field \"gaer\" of LoaderGear"},
         {R"([{"name": "P", "layer": "Water"}])", "objects/0/layer: no layer named \"Water\" in the project"},
+        {R"([{"name": "P", "components": [{"type": "LoaderProbe", "sees": ["UI", "Water"]}]}])",
+         "objects/0/components/0/sees/1: no layer named \"Water\" in the project"},
+        {R"([{"name": "P", "components": [{"type": "LoaderProbe", "sees": ["UI", ""]}]}])",
+         "objects/0/components/0/sees/1: no layer named \"\" in the project"},
+        {R"([{"name": "P", "components": [{"type": "LoaderProbe", "sees": "UI"}]}])",
+         "objects/0/components/0/sees: expected an array of layer names, \"Everything\" or \"Nothing\", got the text \"UI\" (a single layer is written [\"UI\"])"},
+        {R"([{"name": "P", "components": [{"type": "LoaderProbe", "sees": 9}]}])",
+         "objects/0/components/0/sees: expected an array of layer names, \"Everything\" or \"Nothing\", got the integer 9"},
         {R"([{"name": "P", "tag": "Plyer"}])", "objects/0/tag: the tag \"Plyer\" is not one of the project's tags"},
         {R"([{"name": "P", "active": 1}])", "objects/0/active: expected true or false, got the integer 1"},
         {R"([{"name": "P", "components": [{"type": "Transform"}]}])",
@@ -394,4 +408,32 @@ TEST_F(SceneLoaderTest, AnyComponentIsNamedByItsObjectAndType) {
     } catch (const SceneError& e) {
         EXPECT_EQ(std::string(e.what()), "s.json: objects/0/components/0/target: the LoaderProbe of \"Cam\" is not a component of the field's type");
     }
+}
+
+TEST_F(SceneLoaderTest, LayerMasksTakeEverythingOrNothingAndPrintByTheProjectsLayerNames) {
+    Scenes::install(world, project);  // the running project names the layers printed
+    struct Case {
+        const char* value;
+        uint32_t bits;
+        const char* printed;
+    };
+    for (const Case& c : {Case{R"(["Mask", "UI"])", 0b1010u, "[UI, Mask]"}, Case{"[]", 0, "[]"}, Case{R"("Nothing")", 0, "[]"},
+                          Case{R"("Everything")", 0xFFFFFFFFu, "Everything"}}) {
+        SCOPED_TRACE(c.value);
+        world.clearScene();
+        std::string text = std::string(R"({"objects": [{"name": "P", "components": [{"type": "LoaderProbe", "sees": )") + c.value + "}]}]}";
+        loadSceneJson(world, Json::parse(text), "masks.json", &project);
+        const Component& probe = *world.findByPath("P")->getComponent<LoaderProbe>();
+        EXPECT_EQ(static_cast<const LoaderProbe&>(probe).sees.bits, c.bits);
+        std::string out;
+        ASSERT_TRUE(printField(probe, "sees", out));
+        EXPECT_EQ(out, c.printed);
+    }
+    std::string out;
+    Codec<LayerMask>::print(LayerMask{0b101u}, {}, out);
+    EXPECT_EQ(out, "[Default, 2]") << "a slot without a name prints as its number";
+    const FieldInfo* f = Registry::get().find("LoaderProbe")->field("sees");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->typeName, "layer mask");
+    EXPECT_EQ(f->defaultText, "[]");
 }

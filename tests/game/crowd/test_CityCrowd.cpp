@@ -1,6 +1,8 @@
 // The crowd as the bundled city wires it, driven through the scene file itself.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/animation/AnimationController.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/Project.h"
@@ -38,6 +40,57 @@ TEST_F(CityCrowdTest, TheDanceButtonDancesTheFloorAndTheCrowdIsHidden) {
     at("CanvasMultidao/Corrida").getComponent<Button>()->click();
     frames(1);
     EXPECT_EQ(state("PistaDanca/Dancarino0"), "Corrida");
+}
+
+// What a player sees of the dance: the figures' bodies and arms move, and every follower holds
+// the leader's pose (the same clip at the same time), through both dances and the run.
+TEST_F(CityCrowdTest, TheFollowersMoveInStepWithTheLeader) {
+    struct Pose {
+        std::vector<Vec3> positions;
+        std::vector<Quat> rotations;
+    };
+    auto pose = [&](const std::string& dancer) {
+        Pose p;
+        for (const char* part : {"Corpo", "Corpo/BracoE", "Corpo/BracoD", "Corpo/PernaE"}) {
+            Transform& t = at((dancer + "/" + part).c_str()).transform();
+            p.positions.push_back(t.localPosition);
+            p.rotations.push_back(t.localRotation);
+        }
+        return p;
+    };
+    auto same = [](const Pose& a, const Pose& b) {
+        for (size_t i = 0; i < a.positions.size(); ++i) {
+            const Quat &q = a.rotations[i], &r = b.rotations[i];
+            if ((a.positions[i] - b.positions[i]).magnitude() > 1e-3f) return false;
+            if (std::fabs(q.x * r.x + q.y * r.y + q.z * r.z + q.w * r.w) < 0.99999f) return false;
+        }
+        return true;
+    };
+    Pose idle = pose("PistaDanca/Dancarino2");
+    at("Canvas/Acoes/Dancar").getComponent<Button>()->click();
+    const float start = world.time().time;
+    for (float t : {0.3f, 1.2f, 2.6f, 4.4f, 5.6f}) {  // Danca1, then Danca2 from 4 s
+        SCOPED_TRACE(t);
+        runFor(start + t);
+        Pose leader = pose("PistaDanca/Lider1");
+        EXPECT_FALSE(same(leader, idle));
+        for (const char* f : {"PistaDanca/Dancarino0", "PistaDanca/Dancarino4"}) EXPECT_TRUE(same(pose(f), leader)) << f;
+    }
+    at("CanvasMultidao/Corrida").getComponent<Button>()->click();
+    runFor(world.time().time + 0.3f);
+    EXPECT_EQ(state("PistaDanca/Dancarino3"), "Corrida");
+    EXPECT_TRUE(same(pose("PistaDanca/Dancarino3"), pose("PistaDanca/Lider2")));
+    EXPECT_GT(at("PistaDanca/Lider2/Corpo").transform().localRotation.eulerAngles().x, 10.0f);  // leaning into the run
+}
+
+TEST_F(CityCrowdTest, TheReturnButtonsPutTheRiderAtTheStartAndGatherTheDancers) {
+    Transform& walker = at("Selecao/Piloto1").transform();
+    walker.setPosition({5, 0, -140});
+    at("PistaDanca/Dancarino3").transform().setPosition({9, 0, -120});
+    at("CanvasMultidao/Retorno/VoltarInicio").getComponent<Button>()->click();
+    at("CanvasMultidao/Retorno/ReunirDanca").getComponent<Button>()->click();
+    EXPECT_LT((walker.position() - at("PontoRespawn").transform().position()).magnitude(), 1e-4f);
+    EXPECT_LT((at("PistaDanca/Dancarino3").transform().position() - Vec3(0, 0, -128)).magnitude(), 1e-4f);
 }
 
 TEST_F(CityCrowdTest, AWalkerInTheCarsWayIsCarriedAlongAndReleasedByTheButton) {

@@ -5,6 +5,7 @@
 #include "engine/scene/SceneLoader.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/TextLabel.h"
+#include "game/world/WallFlip.h"
 #include "tests/game/economy/EconomyTest.h"
 
 using namespace zav;
@@ -37,7 +38,9 @@ TEST_F(CityEconomyTest, EarningAndSpendingThroughTheSceneButtons) {
     EXPECT_EQ(text("Canvas/HUD/Carteira"), "$ 100");
     EXPECT_EQ(text("Canvas/HUD/TotalGanho"), "$ 200");
     click("Canvas/Acoes/Dancar");
-    click("Canvas/Acoes/SaltoMortal");
+    // A somersault: the wall flip's end event, as the scene binds it.
+    world.findByPath("Selecao/Piloto1")->getComponent<vWallFlipAction>()->OnEndAnimation.raise();
+    frames(1);
     EXPECT_EQ(text("Canvas/HUD/Carteira"), "$ 103");
     EXPECT_EQ(text("Canvas/HUD/TotalGanho"), "$ 203");
     EXPECT_EQ(stored(), (SaveData{103, 103, 0, 1, 1}));

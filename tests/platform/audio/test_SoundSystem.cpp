@@ -8,6 +8,7 @@
 #include <fstream>
 #include <set>
 
+#include "engine/audio/AudioMix.h"
 #include "platform/audio/EncodedAudio.h"
 #include "support/TempFolder.h"
 
@@ -92,6 +93,31 @@ TEST(SoundSystem, AnAttachedDevicePullsTheMix) {
     channel.position(at);
     EXPECT_NEAR(at, 0.1, 1e-3);
     EXPECT_NEAR(peak, 0.25f, 0.01f);  // the tone's 0.5 at half volume
+    system.release();
+}
+
+// The channels carry the player's music: the master and music volumes scale the mix too.
+TEST(SoundSystem, TheMixFollowsThePlayersMusicVolume) {
+    test::TempFolder dir;
+    ASSERT_TRUE(test::encodeTone(dir / "one.wav", 1.0, 22050));
+    CoreSystem system = CoreSystem::acquire();
+    Sound track;
+    Channel channel;
+    ASSERT_EQ(system.createSound((dir / "one.wav").string(), kMode, track), Result::Ok);
+    ASSERT_EQ(system.playSound(track, nullptr, false, channel), Result::Ok);
+    AudioMix::setMaster(0.5f);
+    AudioMix::setMusic(0.25f);
+    AudioMix::setEffects(0.0f);  // not the channels' group
+    CoreSystem::attachOutput(44100);
+    float peak = 0;
+    for (int i = 0; i < 5; ++i) {
+        std::vector<float> out(2 * 882, 0.0f);
+        CoreSystem::pull(out.data(), 882);
+        for (float v : out) peak = std::max(peak, std::fabs(v));
+    }
+    CoreSystem::detachOutput();
+    AudioMix::reset();
+    EXPECT_NEAR(peak, 0.0625f, 0.005f);  // 0.5 x 0.5 x 0.25
     system.release();
 }
 

@@ -56,4 +56,32 @@ TEST_F(BipedIKTest, FullBodyIKReachesWithEachLimbAndSkipsUnsetOnes) {
     EXPECT_LT((hand.transform().position() - Vec3(2, 0, 0)).magnitude(), 1e-4f);
 }
 
+// Switched off, either kind lets the arm down again: the bones go back to the pose they had
+// before the IK bent them, rather than staying where the last solve left them.
+TEST_F(BipedIKTest, SwitchingTheIKOffPutsTheArmBack) {
+    for (bool fullBody : {false, true}) {
+        SCOPED_TRACE(fullBody ? "FullBodyBipedIK" : "LimbIK");
+        Component* ik;
+        if (fullBody) {
+            auto& c = body.addComponent<FullBodyBipedIK>();
+            c.rightHand = arm();
+            ik = &c;
+        } else {
+            auto& c = body.addComponent<LimbIK>();
+            c.limb = arm();
+            ik = &c;
+        }
+        frames(2);
+        EXPECT_LT((hand.transform().position() - Vec3(1, 1, 0)).magnitude(), 1e-3f);
+        ik->setEnabled(false);
+        EXPECT_LT((hand.transform().position() - Vec3(2, 0, 0)).magnitude(), 1e-4f);
+        frames(1);
+        EXPECT_LT((hand.transform().position() - Vec3(2, 0, 0)).magnitude(), 1e-4f);
+        ik->setEnabled(true);  // and it bends the arm again from there
+        frames(1);
+        EXPECT_LT((hand.transform().position() - Vec3(1, 1, 0)).magnitude(), 1e-3f);
+        ik->setEnabled(false);  // out of the way of the next kind
+    }
+}
+
 }  // namespace
