@@ -509,14 +509,14 @@ TEST_F(DesktopTest, AControllerAlonePlaysTheCity) {
     // Thrown off (the crash itself is the physics' business): Y puts the rider back.
     status.dislodged = true;
     frames(5);
-    tap(SDL_CONTROLLER_BUTTON_B);
     tap(SDL_CONTROLLER_BUTTON_Y);
     frames(2);
     EXPECT_FALSE(status.dislodged) << "Y is R";
+    frames(150);  // the first crash's panel timer runs out
     // Thrown off again: the restart panel comes, and its button, reached with the d-pad,
     // starts the city again, on foot at the selection.
     status.dislodged = true;
-    frames(150);
+    for (int i = 0; i < 200 && !world.findByPath("CanvasReiniciar/PainelReiniciar")->activeSelf(); ++i) frames(1);
     ASSERT_TRUE(world.findByPath("CanvasReiniciar/PainelReiniciar")->activeSelf());
     press("CanvasReiniciar/PainelReiniciar/Reiniciar");
     frames(3);
