@@ -4,6 +4,16 @@
 
 namespace zav::content {
 
+namespace {
+std::filesystem::path& projectFolder() {
+    static std::filesystem::path folder = "content";
+    return folder;
+}
+}  // namespace
+
+const std::filesystem::path& folder() { return projectFolder(); }
+void setFolder(std::filesystem::path folder) { projectFolder() = std::move(folder); }
+
 bool plainName(std::string_view name) {
     if (name.empty() || name.front() == '/' || name.back() == '/') return false;
     size_t start = 0;

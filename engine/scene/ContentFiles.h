@@ -28,6 +28,11 @@ std::filesystem::path resolve(const std::filesystem::path& folder, std::string_v
 enum class Kind { File, Picture };
 std::filesystem::path find(const std::filesystem::path& folder, std::string_view name, std::string_view what, Kind kind = Kind::File);
 
+// The content folder of the project loaded last (Project::load sets it; "content" before
+// any). Content kinds that have no project at hand when a field is read (weather presets)
+// take their folder from it, so a run started from another working folder finds its files.
+const std::filesystem::path& folder();
+void setFolder(std::filesystem::path folder);
 // The rule, for messages: "must be a relative name inside the content folder, ...".
 std::string_view rule();
 // The reason a name is refused, for messages: `clip "../x.wav" must be a relative name ...`.

@@ -189,6 +189,7 @@ Project Project::load(const std::filesystem::path& file) {
     Application::setQualityPresetCount(static_cast<int>(p.quality.size()));
     // Animation graphs named by scenes live beside the project file.
     AnimationGraphLibrary::setFolder(p.file.parent_path() / "animation");
+    content::setFolder(p.file.parent_path());
     return p;
 }
 

@@ -78,7 +78,7 @@ void Sky::onUpdate() {
 
 namespace {
 struct PresetFiles {
-    std::filesystem::path folder = "content/weather";
+    std::filesystem::path folder;  // empty: the project's content folder / "weather"
     std::map<std::string, WeatherPresetsRef, std::less<>> loaded;
 };
 PresetFiles& presetFiles() {
@@ -115,9 +115,9 @@ void weather::setFolder(std::filesystem::path folder) {
 
 WeatherPresetsRef weather::load(std::string_view name) {
     auto& f = presetFiles();
-    if (auto it = f.loaded.find(name); it != f.loaded.end()) return it->second;
     if (!content::plainName(name)) throw FieldError(content::refusal(name, "weather presets"));
-    std::filesystem::path file = f.folder / (std::string(name) + ".json");
+    std::filesystem::path file = (f.folder.empty() ? content::folder() / "weather" : f.folder) / (std::string(name) + ".json");
+    if (auto it = f.loaded.find(file.string()); it != f.loaded.end()) return it->second;  // by file: projects differ
     std::string text;
     try {
         text = files::readText(file);
@@ -137,7 +137,7 @@ WeatherPresetsRef weather::load(std::string_view name) {
     } catch (const FieldError& e) {
         throw FieldError("weather presets " + file.string() + " at " + (e.path.empty() ? "/" : e.path) + ": " + e.what());
     }
-    f.loaded.emplace(std::string(name), list);
+    f.loaded.emplace(file.string(), list);
     return list;
 }
 

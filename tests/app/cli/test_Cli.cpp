@@ -21,8 +21,8 @@ std::string shellQuote(const std::string& s) {
     return q + "'";
 }
 
-Result runZav(const std::string& args) {
-    std::string cmd = "cd " + shellQuote(ZAV_SOURCE_DIR) + " && " + shellQuote(ZAV_BINARY) + " " + args + " 2>&1";
+Result runZav(const std::string& args, const std::string& folder = ZAV_SOURCE_DIR) {
+    std::string cmd = "cd " + shellQuote(folder) + " && " + shellQuote(ZAV_BINARY) + " " + args + " 2>&1";
     Result r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -173,4 +173,11 @@ TEST_F(CliTest, PlayStartsAtTheNamedScene) {
     Result city = runZav("play --headless --scene city --frames 2 --script " + file("c.txt", "frame 2 print ManagerCoin ManagerCoin.carteira\n") + dir());
     EXPECT_EQ(city.code, 0) << city.out;
     EXPECT_NE(city.out.find("ManagerCoin ManagerCoin.carteira = 0\n"), std::string::npos) << city.out;
+}
+
+// Started from another working folder, the program still finds every file the city names.
+TEST_F(CliTest, PlayFromAnotherFolderFindsTheCitysContent) {
+    Result r = runZav("play --headless --scene city --frames 3" + dir(), data.path().string());
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out.find("error"), std::string::npos) << r.out;
 }

@@ -1,12 +1,10 @@
 #include <set>
 
 #include "DesktopFixture.h"
-#include "engine/core/Preferences.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/scene/Project.h"
-#include "game/world/QualitySettingsManager.h"
 
 namespace zav::test {
 
@@ -69,11 +67,11 @@ TEST_F(DesktopTest, DrawsTheStreetWhereTheCameraPutsIt) {
 // dozen instanced calls, and what lies outside the view is left out.
 TEST_F(DesktopTest, TheCityIsAFewDozenDrawCalls) {
     Project project = Project::load(sourceDir() / "content/project.json");
-    // The city's quality settings take the shadows from the player's preference when it starts.
-    Preferences::setInt(QualitySettingsManager::ShadowPrefsKey, 1);
-    Application::setShadowsEnabled(true);
     open(640, 360, &project);
     app->loadScene(sourceDir() / "content/scenes/city.json");
+    app->frame();
+    // The city's settings apply the stored shadow choice (off on a fresh store) at start.
+    Application::setShadowsEnabled(true);
     for (int i = 0; i < 3; ++i) app->frame();
     const desktop::DrawStats& s = app->stats();
     EXPECT_TRUE(s.shadows);
@@ -81,7 +79,6 @@ TEST_F(DesktopTest, TheCityIsAFewDozenDrawCalls) {
     EXPECT_GT(s.culled, 0);
     EXPECT_LT(s.drawCalls, 60);
     EXPECT_EQ(s.drawCalls, s.shadowBatches + 1 + s.batches);
-    Preferences::deleteKey(QualitySettingsManager::ShadowPrefsKey);
     Application::setShadowsEnabled(false);
 }
 
