@@ -189,6 +189,9 @@ ScriptCommand parseCommand(const std::vector<Token>& t, size_t at, std::string_v
         if (t.size() - args == 1 && t[args].text == "wait") c.wait = true;
         else if (!(t.size() - args == 1 && t[args].text == "cancel"))
             for (size_t i = args; i < t.size(); ++i) c.paths.push_back(t[i].text);
+    } else if (word == "advert") {
+        if (t.size() - args != 1 || t[args].text != "close") bad("usage: advert close");
+        c.kind = CommandKind::AdvertClose;
     } else if (word == "quit") {
         expectCount(t, args, 0, "quit");
         c.kind = CommandKind::Quit;

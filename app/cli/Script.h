@@ -42,7 +42,7 @@ public:
 };
 
 enum class CommandKind {
-    KeyDown, KeyUp, Axis, Click, PointerDown, PointerUp, Touch, Mouse, Call, Print, PrintActive, TimeScale, Quit, Screenshot, Delta, Pick
+    KeyDown, KeyUp, Axis, Click, PointerDown, PointerUp, Touch, Mouse, Call, Print, PrintActive, TimeScale, Quit, Screenshot, Delta, Pick, AdvertClose
 };
 
 struct ScriptCommand {

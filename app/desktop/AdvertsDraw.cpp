@@ -25,6 +25,13 @@ BannerArea bannerArea(int width, int height) {
     return {(w - bannerW) / 2, 0, (w + bannerW) / 2, stripH};
 }
 
+BannerArea closeButtonArea(int width, int height) {
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    const float side = std::max(28.0f, h * 0.06f);
+    const float right = w * 0.85f - 8, top = h * 0.15f + 8;
+    return {right - side, top, right, top + side};
+}
+
 void drawAdverts(World& world, int width, int height) {
     ads::AdsSdk* sdk = world.service<ads::AdsSdk>();
     if (!sdk) return;
@@ -59,15 +66,10 @@ void drawAdverts(World& world, int width, int height) {
     std::snprintf(text, sizeof text, "%.0f s", std::max(0.0, sdk->showingSecondsLeft()));
     centredText(d, ImVec2(w / 2, h * 0.55f), IM_COL32(90, 90, 90, 255), text);
 
-    const float side = std::max(28.0f, h * 0.06f);
-    const ImVec2 closeMin(panelMax.x - side - 8, panelMin.y + 8), closeMax(panelMax.x - 8, panelMin.y + 8 + side);
+    const BannerArea close = closeButtonArea(width, height);
+    const ImVec2 closeMin(close.left, close.top), closeMax(close.right, close.bottom);
     d->AddRectFilled(closeMin, closeMax, IM_COL32(60, 60, 60, 255), 4);
     centredText(d, ImVec2((closeMin.x + closeMax.x) / 2, (closeMin.y + closeMax.y) / 2), IM_COL32(255, 255, 255, 255), "X");
-
-    const Input& in = world.input();
-    const Vec2 m = in.mousePosition();  // bottom-left origin
-    const float mx = m.x, my = h - m.y;
-    if (in.mouseButtonDown(0) && mx >= closeMin.x && mx <= closeMax.x && my >= closeMin.y && my <= closeMax.y) sdk->closeShowing();
 }
 
 }  // namespace zav::desktop

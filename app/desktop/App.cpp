@@ -15,6 +15,7 @@
 #include "engine/core/Application.h"
 #include "engine/scene/Project.h"
 #include "engine/scene/Scenes.h"
+#include "platform/ads/AdsSdk.h"
 #include "platform/browser/Browser.h"
 #include "platform/picker/FilePicker.h"
 
@@ -145,6 +146,18 @@ void App::pollEvents() {
             }
         }
         if (picker_->handle(e, ppp)) continue;  // the open file list takes it
+        if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+            // The shown advert's close button: a command like the rest, so a recording has it.
+            const ads::AdsSdk* sdk = world_->service<ads::AdsSdk>();
+            const BannerArea c = closeButtonArea(w, h);
+            const float x = static_cast<float>(e.button.x) * ppp, y = static_cast<float>(e.button.y) * ppp;
+            if (sdk && sdk->showing() && x >= c.left && x <= c.right && y >= c.top && y <= c.bottom) {
+                cli::ScriptCommand close;
+                close.kind = cli::CommandKind::AdvertClose;
+                input_.commands().push_back(close);
+                continue;
+            }
+        }
         input_.handle(e, layout_, ppp, w, h);
     }
 }

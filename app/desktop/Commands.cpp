@@ -82,6 +82,7 @@ std::string formatCommand(const ScriptCommand& c) {
             for (const std::string& p : c.paths) line += " " + quoted(p);
             return c.paths.empty() ? line + " cancel" : line;
         }
+        case CommandKind::AdvertClose: return "advert close";
         case CommandKind::Quit: return "quit";
         case CommandKind::Screenshot: return "screenshot " + quoted(c.path);
         case CommandKind::Delta: return "delta " + formatNumber(c.value);

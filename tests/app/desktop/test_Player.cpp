@@ -13,6 +13,7 @@
 
 #include "DesktopFixture.h"
 #include "app/cli/Runner.h"
+#include "app/desktop/AdvertsDraw.h"
 #include "app/desktop/InputMapper.h"
 #include "app/desktop/Player.h"
 #include "engine/core/Log.h"
@@ -25,6 +26,7 @@
 #include "game/economy/ManagerCoin.h"
 #include "game/moto/EnterExit.h"
 #include "game/moto/MotoStatus.h"
+#include "platform/ads/AdsSdk.h"
 
 namespace zav::test {
 
@@ -234,6 +236,58 @@ TEST_F(DesktopTest, RecordingReplaysHeadlessLineForLine) {
     for (auto& l : live) coins = coins || l.find("ManagerCoin ManagerCoin.carteira = ") == 0;
     EXPECT_TRUE(coins);
     EXPECT_NE(std::find(live.begin(), live.end(), "Canvas/SaldoInsuficiente active = true"), live.end()) << "the script's last line";
+}
+
+// An advert closed with a click on its close button is recorded as "advert close" and the
+// replay closes it on the same frame, with the same lines.
+TEST_F(DesktopTest, AnAdvertClosedByAClickReplaysHeadless) {
+    Project project = bundled();
+    TempFolder liveData, replayData;
+    std::filesystem::path script = data.path() / "advert.txt", record = data.path() / "rec.txt";
+    std::ofstream(script) << "at 3 call Anuncios Interstitial.ShowInterstitialAd\n";
+    desktop::PlayerRun run;
+    run.project = &project;
+    run.scene = project.scenes[0].file;
+    run.script = script;
+    run.record = record;
+    run.frames = 260;
+    run.dt = 1.0 / 60;
+    run.audio = false;
+    run.pace = false;
+    run.windowWidth = 640;
+    run.windowHeight = 360;
+    run.dataDir = liveData.path();
+    bool shown = false, closed = false;
+    run.beforeEachFrame = [&](desktop::App& app, int64_t frame) {
+        auto* sdk = app.world().service<ads::AdsSdk>();
+        if (frame == 220) shown = sdk && sdk->showing();
+        if (frame == 230) closed = sdk && !sdk->showing();
+        if (frame != 221) return;
+        desktop::BannerArea c = desktop::closeButtonArea(640, 360);
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = static_cast<int>((c.left + c.right) / 2);
+        e.button.y = static_cast<int>((c.top + c.bottom) / 2);
+        SDL_PushEvent(&e);
+        e.type = SDL_MOUSEBUTTONUP;
+        SDL_PushEvent(&e);
+    };
+    std::vector<std::string> live;
+    ASSERT_EQ(desktop::play(run, [&](std::string_view l) { live.emplace_back(l); }), 0);
+    EXPECT_TRUE(shown) << "the interstitial is on the screen";
+    EXPECT_TRUE(closed) << "the click closed it";
+    live.pop_back();
+    EXPECT_NE(readFile(record).find("frame 221 advert close\n"), std::string::npos) << readFile(record);
+
+    cli::RunOptions o;
+    o.scene = project.scenes[0].file;
+    o.script = record;
+    o.frames = 1000;
+    o.dataDir = replayData.path();
+    std::vector<std::string> replay;
+    ASSERT_EQ(cli::runScene(o, &project, [&](std::string_view l) { replay.emplace_back(l); }), 0);
+    EXPECT_EQ(replay, live);
 }
 
 // Frames last their real time: a run of one second drawn at 20 frames a second or
