@@ -11,6 +11,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "game/economy/SaveSystem.h"
+#include "platform/ads/AdsSdk.h"
 #include "platform/picker/FilePicker.h"
 
 namespace zav::cli {
@@ -51,7 +52,12 @@ void CommandRunner::run(const ScriptCommand& c, const std::string& where) {
         case CommandKind::Mouse: input.addMouseDelta(c.position); break;
         case CommandKind::TimeScale: world_.time().timeScale = c.value; break;
         case CommandKind::Pick:
-            picker::FilePicker::of(world_).queueAnswer(c.paths.empty() ? picker::Answer{} : picker::Answer{c.paths});
+            if (c.wait) picker::FilePicker::of(world_).queueWait();
+            else picker::FilePicker::of(world_).queueAnswer(c.paths.empty() ? picker::Answer{} : picker::Answer{c.paths});
+            break;
+        case CommandKind::AdvertClose:
+            // The player's close button on the advert being shown; nothing when none is.
+            if (ads::AdsSdk* sdk = world_.service<ads::AdsSdk>(); sdk && sdk->showing()) sdk->closeShowing();
             break;
         case CommandKind::Quit:
             // The run ends after this frame, and its end raises onQuit (World::end).

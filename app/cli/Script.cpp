@@ -184,10 +184,14 @@ ScriptCommand parseCommand(const std::vector<Token>& t, size_t at, std::string_v
         if (v < 0 || v > kMaxTimeScale) bad("the time scale must be from 0 to " + formatBound(kMaxTimeScale) + ", got " + t[args].text);
         c.value = static_cast<float>(v);
     } else if (word == "pick") {
-        if (t.size() - args < 1) bad("usage: pick PATH... or pick cancel");
+        if (t.size() - args < 1) bad("usage: pick PATH..., pick cancel or pick wait");
         c.kind = CommandKind::Pick;
-        if (!(t.size() - args == 1 && t[args].text == "cancel"))
+        if (t.size() - args == 1 && t[args].text == "wait") c.wait = true;
+        else if (!(t.size() - args == 1 && t[args].text == "cancel"))
             for (size_t i = args; i < t.size(); ++i) c.paths.push_back(t[i].text);
+    } else if (word == "advert") {
+        if (t.size() - args != 1 || t[args].text != "close") bad("usage: advert close");
+        c.kind = CommandKind::AdvertClose;
     } else if (word == "quit") {
         expectCount(t, args, 0, "quit");
         c.kind = CommandKind::Quit;

@@ -42,7 +42,7 @@ public:
 };
 
 enum class CommandKind {
-    KeyDown, KeyUp, Axis, Click, PointerDown, PointerUp, Touch, Mouse, Call, Print, PrintActive, TimeScale, Quit, Screenshot, Delta, Pick
+    KeyDown, KeyUp, Axis, Click, PointerDown, PointerUp, Touch, Mouse, Call, Print, PrintActive, TimeScale, Quit, Screenshot, Delta, Pick, AdvertClose
 };
 
 struct ScriptCommand {
@@ -56,6 +56,7 @@ struct ScriptCommand {
     Vec2 position;       // touch position; mouse: the motion
     Vec2 delta;          // touch motion
     std::vector<std::string> paths;  // pick: the files, none for "pick cancel"
+    bool wait = false;               // "pick wait": the next request stays open for a later answer
 };
 
 struct ScriptLine {

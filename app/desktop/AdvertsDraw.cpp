@@ -1,6 +1,7 @@
 #include "app/desktop/AdvertsDraw.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cstdio>
 
 #include <imgui.h>
@@ -17,23 +18,40 @@ void centredText(ImDrawList* d, ImVec2 centre, ImU32 colour, const char* text) {
 }
 }  // namespace
 
+BannerArea bannerArea(int width, int height) {
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    const float stripH = std::max(50.0f, h * 0.08f);
+    const float bannerW = std::min(w, stripH * 6.4f);
+    return {(w - bannerW) / 2, 0, (w + bannerW) / 2, stripH};
+}
+
+BannerArea closeButtonArea(int width, int height) {
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    const float side = std::max(28.0f, h * 0.06f);
+    const float right = w * 0.85f - 8, top = h * 0.15f + 8;
+    return {right - side, top, right, top + side};
+}
+
 void drawAdverts(World& world, int width, int height) {
     ads::AdsSdk* sdk = world.service<ads::AdsSdk>();
     if (!sdk) return;
     ImDrawList* d = ImGui::GetForegroundDrawList();
     const float w = static_cast<float>(width), h = static_cast<float>(height);
 
-    // The standard banner is 320 x 50, centred at the top; it keeps that shape, scaled to the
-    // window's height.
+    // The banner's text is sized to its strip, so the strip keeps its shape at every size.
     const auto banners = sdk->visibleBanners();
     if (!banners.empty()) {
         const char* text = "Advert (simulated)";
-        const ImVec2 textSize = ImGui::CalcTextSize(text);
-        const float stripH = std::max({50.0f, h * 0.08f, textSize.y + 8});
-        const float bannerW = std::min(w, std::max(stripH * 6.4f, textSize.x + 24));
-        d->AddRectFilled(ImVec2((w - bannerW) / 2, 0), ImVec2((w + bannerW) / 2, stripH), IM_COL32(250, 250, 250, 255), 4);
-        d->AddRect(ImVec2((w - bannerW) / 2, 0), ImVec2((w + bannerW) / 2, stripH), IM_COL32(120, 120, 120, 255), 4);
-        centredText(d, ImVec2(w / 2, stripH / 2), IM_COL32(40, 40, 40, 255), text);
+        const BannerArea b = bannerArea(width, height);
+        const float stripH = b.bottom - b.top, bannerW = b.right - b.left;
+        ImFont* font = ImGui::GetFont();
+        float size = stripH * 0.5f;
+        const float textW = font->CalcTextSizeA(size, FLT_MAX, 0, text).x;
+        if (textW > bannerW - 16) size *= (bannerW - 16) / textW;
+        const ImVec2 textSize = font->CalcTextSizeA(size, FLT_MAX, 0, text);
+        d->AddRectFilled(ImVec2(b.left, b.top), ImVec2(b.right, b.bottom), IM_COL32(250, 250, 250, 255), 4);
+        d->AddRect(ImVec2(b.left, b.top), ImVec2(b.right, b.bottom), IM_COL32(120, 120, 120, 255), 4);
+        d->AddText(font, size, ImVec2(w / 2 - textSize.x / 2, stripH / 2 - textSize.y / 2), IM_COL32(40, 40, 40, 255), text);
     }
 
     auto ad = sdk->showing();
@@ -48,15 +66,10 @@ void drawAdverts(World& world, int width, int height) {
     std::snprintf(text, sizeof text, "%.0f s", std::max(0.0, sdk->showingSecondsLeft()));
     centredText(d, ImVec2(w / 2, h * 0.55f), IM_COL32(90, 90, 90, 255), text);
 
-    const float side = std::max(28.0f, h * 0.06f);
-    const ImVec2 closeMin(panelMax.x - side - 8, panelMin.y + 8), closeMax(panelMax.x - 8, panelMin.y + 8 + side);
+    const BannerArea close = closeButtonArea(width, height);
+    const ImVec2 closeMin(close.left, close.top), closeMax(close.right, close.bottom);
     d->AddRectFilled(closeMin, closeMax, IM_COL32(60, 60, 60, 255), 4);
     centredText(d, ImVec2((closeMin.x + closeMax.x) / 2, (closeMin.y + closeMax.y) / 2), IM_COL32(255, 255, 255, 255), "X");
-
-    const Input& in = world.input();
-    const Vec2 m = in.mousePosition();  // bottom-left origin
-    const float mx = m.x, my = h - m.y;
-    if (in.mouseButtonDown(0) && mx >= closeMin.x && mx <= closeMax.x && my >= closeMin.y && my <= closeMax.y) sdk->closeShowing();
 }
 
 }  // namespace zav::desktop

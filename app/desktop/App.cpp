@@ -15,6 +15,7 @@
 #include "engine/core/Application.h"
 #include "engine/scene/Project.h"
 #include "engine/scene/Scenes.h"
+#include "platform/ads/AdsSdk.h"
 #include "platform/browser/Browser.h"
 #include "platform/picker/FilePicker.h"
 
@@ -78,12 +79,14 @@ App::App(const AppOptions& o) : physicsTimer_(std::make_unique<TimedPhysics>()) 
     commands_->onScreenshot = [this](const std::filesystem::path& file, const std::string& where) { scriptShots_.push_back({file, where}); };
     // Step 1 of the frame: the script's lines, then what the player did in the window.
     world_->beforeFrame = [this] {
+        stepping_ = true;
         if (beforeCommands) beforeCommands();
         for (const cli::ScriptCommand& c : input_.commands()) commands_->run(c, "window");
         input_.commands().clear();
     };
     // Step 7: prints, sound placement, drawing.
     world_->afterFrame = [this] {
+        stepping_ = false;
         if (printLine) commands_->printPending(printLine);
         else commands_->printPending([](const std::string& s) { std::printf("%s\n", s.c_str()); });
         audio_->update(*world_);
@@ -104,6 +107,8 @@ App::~App() {
     ImGui_ImplOpenGL3_Shutdown();
     ImGui::DestroyContext();
 }
+
+int64_t App::commandFrame() const { return world_->time().frameCount + (stepping_ ? 0 : 1); }
 
 void App::loadScene(const std::filesystem::path& file) {
     forgetWarnings();
@@ -141,6 +146,18 @@ void App::pollEvents() {
             }
         }
         if (picker_->handle(e, ppp)) continue;  // the open file list takes it
+        if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+            // The shown advert's close button: a command like the rest, so a recording has it.
+            const ads::AdsSdk* sdk = world_->service<ads::AdsSdk>();
+            const BannerArea c = closeButtonArea(w, h);
+            const float x = static_cast<float>(e.button.x) * ppp, y = static_cast<float>(e.button.y) * ppp;
+            if (sdk && sdk->showing() && x >= c.left && x <= c.right && y >= c.top && y <= c.bottom) {
+                cli::ScriptCommand close;
+                close.kind = cli::CommandKind::AdvertClose;
+                input_.commands().push_back(close);
+                continue;
+            }
+        }
         input_.handle(e, layout_, ppp, w, h);
     }
 }
@@ -175,6 +192,7 @@ bool App::frame(float delta) {
     try {
         world_->step(delta);
     } catch (...) {
+        stepping_ = false;
         if (world_->physics() == physicsTimer_.get()) world_->setPhysics(physicsTimer_->inner);
         input_.commands().clear();
         throw;

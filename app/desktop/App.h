@@ -77,6 +77,9 @@ public:
     std::function<void()> beforeCommands;
     // The script's prints, one line each.
     std::function<void(const std::string&)> printLine;
+    // The frame whose commands run next: the one being stepped (before its sequences
+    // resume), else the one after it. An answer given now reaches the game in that frame.
+    int64_t commandFrame() const;
 
     World& world() { return *world_; }
     Scenes& scenes() { return *scenes_; }
@@ -126,6 +129,7 @@ private:
     std::unique_ptr<TimedPhysics> physicsTimer_;
     bool overlay_ = false;
     bool focusLost_ = false;
+    bool stepping_ = false;  // inside the world's step, before its drawing
     Vec2 overlaySize_{150, 170};  // the overlay's size when last drawn
     bool pacing_ = true;
     bool lastFrame_ = false;

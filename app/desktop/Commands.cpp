@@ -77,10 +77,12 @@ std::string formatCommand(const ScriptCommand& c) {
         case CommandKind::PrintActive: return "print " + quoted(c.path) + " active";
         case CommandKind::TimeScale: return "timescale " + formatNumber(c.value);
         case CommandKind::Pick: {
+            if (c.wait) return "pick wait";
             std::string line = "pick";
             for (const std::string& p : c.paths) line += " " + quoted(p);
             return c.paths.empty() ? line + " cancel" : line;
         }
+        case CommandKind::AdvertClose: return "advert close";
         case CommandKind::Quit: return "quit";
         case CommandKind::Screenshot: return "screenshot " + quoted(c.path);
         case CommandKind::Delta: return "delta " + formatNumber(c.value);
@@ -100,10 +102,25 @@ Recorder::~Recorder() {
 void Recorder::add(int64_t frame, const ScriptCommand& command) {
     // A picture is not input: a replay, headless or not, must not depend on it.
     if (command.kind == CommandKind::Screenshot) return;
-    std::string line = "frame " + std::to_string(frame) + " " + formatCommand(command) + "\n";
-    std::fputs(line.c_str(), file_);
+    if (frame != frame_) writeFrame();
+    frame_ = frame;
+    lines_.push_back("frame " + std::to_string(frame) + " " + formatCommand(command) + "\n");
 }
 
-void Recorder::flush() { std::fflush(file_); }
+void Recorder::addFirst(int64_t frame, const ScriptCommand& command) {
+    if (frame != frame_) writeFrame();
+    frame_ = frame;
+    lines_.insert(lines_.begin(), "frame " + std::to_string(frame) + " " + formatCommand(command) + "\n");
+}
+
+void Recorder::writeFrame() {
+    for (const std::string& line : lines_) std::fputs(line.c_str(), file_);
+    lines_.clear();
+}
+
+void Recorder::flush() {
+    writeFrame();
+    std::fflush(file_);
+}
 
 }  // namespace zav::desktop

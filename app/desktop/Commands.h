@@ -36,11 +36,18 @@ public:
     ~Recorder();
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
+    // Frames come in order; a frame's lines are written once the next frame's come (or at flush).
     void add(int64_t frame, const cli::ScriptCommand& command);
+    // Before the lines of the frame recorded so far: for what must run before them in a
+    // replay (the wait for a file list's answer, ahead of the click that opens the list).
+    void addFirst(int64_t frame, const cli::ScriptCommand& command);
     void flush();
 
 private:
+    void writeFrame();
     std::FILE* file_;
+    int64_t frame_ = 0;
+    std::vector<std::string> lines_;  // the lines of frame_, not yet written
 };
 
 }  // namespace zav::desktop

@@ -214,9 +214,11 @@ void PickerWindow::show(std::shared_ptr<picker::PickRequest> request) {
     list_.multiple = request_->multiple;
     list_.open(isFolder(lastFolder_) ? lastFolder_ : startFolder());
     justOpened_ = true;
+    if (onShown) onShown();
 }
 
 void PickerWindow::answer(picker::Answer answer) {
+    if (onAnswered) onAnswered(answer);
     request_->answer = std::move(answer);
     request_->answered = true;
     request_.reset();

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -101,6 +102,11 @@ public:
     void cancel();
 
     FileList& list() { return list_; }
+
+    // What the person does with it, for a recording: a request shown to them, and the
+    // answer they gave (a cancel too, also that of an older request a newer one replaced).
+    std::function<void()> onShown;
+    std::function<void(const picker::Answer&)> onAnswered;
     // Where the last drawn frame put its controls, drawable pixels from the top left
     // (tests click there): the first row's centre and the distance between rows, the buttons.
     struct Spots {

@@ -8,6 +8,7 @@
 #include "app/cli/Script.h"
 #include "app/desktop/App.h"
 #include "app/desktop/Notices.h"
+#include "app/desktop/PickerWindow.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
@@ -66,6 +67,20 @@ int play(const PlayerRun& run, const std::function<void(std::string_view)>& out)
             return error(e.what());
         }
         app->commands().onRun = [&](int64_t frame, const cli::ScriptCommand& c) { recorder->add(frame, c); };
+        // A person answering in the file list: the replay's request waits for that answer
+        // (the wait goes ahead of what opened the list) and gets it in the same frame.
+        app->picker().onShown = [&] {
+            cli::ScriptCommand wait;
+            wait.kind = cli::CommandKind::Pick;
+            wait.wait = true;
+            recorder->addFirst(app->commandFrame(), wait);
+        };
+        app->picker().onAnswered = [&](const picker::Answer& answer) {
+            cli::ScriptCommand pick;
+            pick.kind = cli::CommandKind::Pick;
+            if (answer) pick.paths = *answer;
+            recorder->add(app->commandFrame(), pick);
+        };
     }
     cli::ScriptFeed feed(script, app->commands());
     app->beforeCommands = [&] {
@@ -122,6 +137,8 @@ int play(const PlayerRun& run, const std::function<void(std::string_view)>& out)
             recorder->add(app->world().time().frameCount, quit);
         }
         recorder->flush();
+        app->picker().onShown = nullptr;
+        app->picker().onAnswered = nullptr;
     }
     if (run.screenshot && !app->screenshotSaved() && code == 0) code = error("no picture was saved to \"" + run.screenshot->string() + "\"");
     if (code == 0) {

@@ -5,6 +5,7 @@
 #include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/physics/RigidBody.h"
+#include "game/glue/Missing.h"
 #include "platform/moto/BikeFollowCamera.h"
 
 namespace zav {
@@ -143,5 +144,30 @@ void DisableMotoController::DisableMotoControllerScript() {
 }
 
 ZAV_COMPONENT(DisableMotoController) { t.op("DisableMotoControllerScript", &DisableMotoController::DisableMotoControllerScript); }
+
+void BoardedRider::onStarted() {
+    if (!enterExit) glue::reportMissing(*this, "enterExit");
+    Refresh();
+}
+
+void BoardedRider::onUpdate() { Refresh(); }
+
+void BoardedRider::Refresh() {
+    if (!enterExit) return;
+    const EnterExit& boarding = *enterExit;
+    for (const Ref<SceneObject>& ref : riders) {
+        SceneObject* rider = ref.get();
+        if (!rider) continue;
+        Transform* bike = rider->transform().parent();
+        bool riding = boarding.isOnBike && bike && boarding.currentBike == &bike->object();
+        if (rider->activeSelf() != riding) rider->setActive(riding);
+    }
+}
+
+ZAV_COMPONENT(BoardedRider) {
+    t.field("enterExit", &BoardedRider::enterExit);
+    t.field("riders", &BoardedRider::riders);
+    t.op("Refresh", &BoardedRider::Refresh);
+}
 
 }  // namespace zav

@@ -4,6 +4,8 @@
 // physics controller on, frees the bike's body, and hands the camera, the audio
 // listener and the controls to the bike; leaving reverses this. While riding,
 // the button shows only when the bike is almost still (below 5 km/h).
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
@@ -42,6 +44,22 @@ class DisableMotoController : public Component {
 public:
     void onStarted() override;
     void DisableMotoControllerScript();
+};
+
+// Beside the boarding: the rider models of the rideable bikes (each the object, a child of
+// its bike, that carries the rider's animation and under it the seated and the standing
+// figures). A rider model is out exactly while the player rides its bike, so a chosen bike
+// waits empty beside the walking character. `Refresh` applies it at once (bound after
+// ToggleEnterExit, so the bike's controls find the rider in the frame they come out);
+// every frame applies it too. Without `enterExit` the riders stay as the scene has them.
+class BoardedRider : public Component {
+public:
+    Ref<EnterExit> enterExit;
+    std::vector<Ref<SceneObject>> riders;
+
+    void onStarted() override;
+    void onUpdate() override;
+    void Refresh();
 };
 
 }  // namespace zav

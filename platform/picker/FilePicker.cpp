@@ -34,16 +34,33 @@ void FilePicker::pickFiles(Component& asker, std::vector<std::string> types, boo
     request->types = std::move(types);
     request->multiple = multiple;
     if (!queued_.empty()) {
-        request->answer = std::move(queued_.front());
+        Queued next = std::move(queued_.front());
         queued_.erase(queued_.begin());
-        if (request->answer && !multiple && request->answer->size() > 1) request->answer->resize(1);
-        request->answered = true;
+        if (next.wait) waiting_.push_back(request);
+        else give(*request, std::move(next.answer));
     } else if (view_) {
         view_->show(request);
     } else {
         request->answered = true;  // nothing queued and nobody to ask: cancelled
     }
     asker.startSequence(deliver(Ref<Component>(&asker), std::move(request), std::move(onAnswer)));
+}
+
+void FilePicker::give(PickRequest& request, Answer answer) {
+    request.answer = std::move(answer);
+    if (request.answer && !request.multiple && request.answer->size() > 1) request.answer->resize(1);
+    request.answered = true;
+}
+
+void FilePicker::queueAnswer(Answer answer) {
+    // An open request nobody waits for any more (its asker went away) takes no answer.
+    while (!waiting_.empty() && waiting_.front().use_count() == 1) waiting_.erase(waiting_.begin());
+    if (waiting_.empty()) {
+        queued_.push_back(Queued{std::move(answer), false});
+        return;
+    }
+    give(*waiting_.front(), std::move(answer));
+    waiting_.erase(waiting_.begin());
 }
 
 bool FilePicker::allows(const std::vector<std::string>& types, const std::string& path) {

@@ -7,7 +7,9 @@
 // Who answers: an answer queued beforehand (`queueAnswer`, the script command
 // `pick PATH...` / `pick cancel`), one per request in order, so that a script plays the
 // same in a window as headless; else a view installed by the desktop player (a file list
-// in the window). A request that finds neither is cancelled.
+// in the window). A request that finds neither is cancelled. A queued wait (`queueWait`,
+// `pick wait`) leaves its request open instead, until the next answer given: so a recording
+// of a person answering in the file list replays with the answer on the same frame.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -50,8 +52,11 @@ public:
     // Asks for files; `onAnswer` runs in a later frame with the answer, unless `asker` is gone.
     void pickFiles(Component& asker, std::vector<std::string> types, bool multiple, std::function<void(Answer)> onAnswer);
 
-    // The answer the next request receives, before any view is asked.
-    void queueAnswer(Answer answer) { queued_.push_back(std::move(answer)); }
+    // The answer the next request receives, before any view is asked; or, while a request
+    // taken by a wait is still open, that request's answer.
+    void queueAnswer(Answer answer);
+    // The next request stays open until an answer is given.
+    void queueWait() { queued_.push_back(Queued{{}, true}); }
     size_t queuedAnswers() const { return queued_.size(); }
     void setView(std::unique_ptr<PickerView> view) { view_ = std::move(view); }
 
@@ -60,7 +65,13 @@ public:
     static bool allows(const std::vector<std::string>& types, const std::string& path);
 
 private:
-    std::vector<Answer> queued_;
+    struct Queued {
+        Answer answer;
+        bool wait = false;
+    };
+    static void give(PickRequest& request, Answer answer);
+    std::vector<Queued> queued_;
+    std::vector<std::shared_ptr<PickRequest>> waiting_;  // taken by a wait, still open
     std::unique_ptr<PickerView> view_;
 };
 

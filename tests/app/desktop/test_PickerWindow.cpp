@@ -8,6 +8,9 @@
 #include <fstream>
 
 #include "DesktopFixture.h"
+#include "app/cli/Runner.h"
+#include "app/desktop/Commands.h"
+#include "app/desktop/Player.h"
 #include "app/desktop/PickerWindow.h"
 #include "engine/core/Component.h"
 #include "engine/scene/Project.h"
@@ -344,6 +347,81 @@ TEST_F(DesktopTest, TheCityPicksTracksFromTheWindow) {
     EXPECT_FALSE(picker.isOpen());
     EXPECT_TRUE(log.contains("Seleção de arquivos cancelada."));
     for (const cli::ScriptCommand& cmd : seen) ADD_FAILURE() << "the game saw " << desktop::formatCommand(cmd);
+}
+
+// A session where the person picks in the file list, cancels it, and leaves it open at the
+// end, recorded: the replay headless gets each answer on the frame the live game got it and
+// prints the same lines.
+TEST_F(DesktopTest, ARecordingWithPicksInTheFileListReplaysHeadless) {
+    TempFolder home, liveData, replayData;
+    fs::create_directories(home / "Music");
+    ASSERT_TRUE(encodeTone(home / "Music" / "faixa 2.mp3", 1));
+    ASSERT_TRUE(encodeTone(home / "Music" / "faixa 3.ogg", 1));
+    ScopedEnv h("HOME", home.path().string()), c("XDG_CONFIG_HOME", (home / "config").string());
+
+    Project project = Project::load(sourceDir() / "content/project.json");
+    const fs::path record = data.path() / "rec.txt";
+    desktop::PlayerRun run;
+    run.project = &project;
+    run.scene = project.scenes[0].file;
+    run.record = record;
+    run.frames = 90;
+    run.audio = false;
+    run.pace = false;
+    run.windowWidth = 640;
+    run.windowHeight = 360;
+    run.dataDir = liveData.path();
+    auto push = [](const SDL_Event& e) {
+        SDL_Event copy = e;
+        SDL_PushEvent(&copy);
+    };
+    auto clickAt = [&](float x, float y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = static_cast<int>(x);
+        e.motion.y = static_cast<int>(y);
+        push(e);
+        e = {};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = static_cast<int>(x);
+        e.button.y = static_cast<int>(y);
+        push(e);
+        e.type = SDL_MOUSEBUTTONUP;
+        push(e);
+    };
+    run.beforeEachFrame = [&](desktop::App& app, int64_t frame) {
+        if (frame == 10 || frame == 40 || frame == 70) {
+            cli::ScriptCommand click;
+            click.kind = cli::CommandKind::Click;
+            click.path = "Canvas/Musica/Escolher";
+            app.input().commands().push_back(click);
+        }
+        const desktop::PickerWindow::Spots& s = app.picker().spots();
+        if (frame == 20) clickAt(s.rowX, s.firstRowY + s.rowPitch);  // faixa 3.ogg
+        if (frame == 25) clickAt(s.openX, s.openY);
+        if (frame == 50) push(keyDown(SDL_SCANCODE_ESCAPE));
+    };
+    std::vector<std::string> live;
+    ASSERT_EQ(desktop::play(run, [&](std::string_view l) { live.emplace_back(l); }), 0);
+    ASSERT_FALSE(live.empty());
+    live.pop_back();  // the summary, with the real frames per second
+    std::ifstream in(record);
+    std::string recorded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(recorded.find("frame 10 pick wait\n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("pick \"" + (home / "Music" / "faixa 3.ogg").string() + "\"\n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("pick cancel\n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("frame 70 pick wait\n"), std::string::npos) << recorded;
+    EXPECT_TRUE(std::find(live.begin(), live.end(), "info: Seleção de arquivos cancelada.") != live.end());
+
+    cli::RunOptions o;
+    o.scene = project.scenes[0].file;
+    o.script = record;
+    o.frames = 1000;
+    o.dataDir = replayData.path();
+    std::vector<std::string> replay;
+    ASSERT_EQ(cli::runScene(o, &project, [&](std::string_view l) { replay.emplace_back(l); }), 0);
+    EXPECT_EQ(replay, live);
 }
 
 }  // namespace zav::test

@@ -13,6 +13,8 @@
 
 #include "DesktopFixture.h"
 #include "app/cli/Runner.h"
+#include "app/desktop/AdvertsDraw.h"
+#include "app/desktop/InputMapper.h"
 #include "app/desktop/Player.h"
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
@@ -21,6 +23,10 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/Project.h"
 #include "engine/scene/Scenes.h"
+#include "game/economy/ManagerCoin.h"
+#include "game/moto/EnterExit.h"
+#include "game/moto/MotoStatus.h"
+#include "platform/ads/AdsSdk.h"
 
 namespace zav::test {
 
@@ -68,6 +74,18 @@ std::string readFile(const std::filesystem::path& p) {
     std::stringstream s;
     s << f.rdbuf();
     return s.str();
+}
+
+// The frame length a recording gives frame `frame`: its last delta line at or before it.
+std::string deltaAt(const std::string& recorded, int64_t frame) {
+    std::istringstream lines(recorded);
+    std::string line, value = "?";
+    while (std::getline(lines, line)) {
+        long long n = 0;
+        char text[32] = {};
+        if (std::sscanf(line.c_str(), "frame %lld delta %31s", &n, text) == 2 && n <= frame) value = text;
+    }
+    return value;
 }
 
 }  // namespace
@@ -125,21 +143,21 @@ TEST_F(DesktopTest, CityScreenshotShowsTheSceneAndItsCanvas) {
     stbi_image_free(px);
 }
 
-// Real SDL mouse events on the city's "+100" button run its operation.
+// Real SDL mouse events on the city's dance button run its operation (a coin).
 TEST_F(DesktopTest, MouseEventsOnACityButtonRunItsOperation) {
     Project project = bundled();
     open(1280, 720, &project);
     app->loadScene(project.scenes[0].file);
     app->frame();
     std::string before = field(app->world(), "ManagerCoin", "ManagerCoin", "carteira");
-    pushClick(*app, "Canvas/Acoes/Adicionar100");
+    pushClick(*app, "Canvas/Acoes/Dancar");
     app->frame();
     app->frame();
-    EXPECT_EQ(std::stoi(field(app->world(), "ManagerCoin", "ManagerCoin", "carteira")), std::stoi(before) + 100);
+    EXPECT_EQ(std::stoi(field(app->world(), "ManagerCoin", "ManagerCoin", "carteira")), std::stoi(before) + 1);
     // Pressed and released off the button: nothing.
     pushClick(*app, "Canvas/HUD");
     app->frame();
-    EXPECT_EQ(std::stoi(field(app->world(), "ManagerCoin", "ManagerCoin", "carteira")), std::stoi(before) + 100);
+    EXPECT_EQ(std::stoi(field(app->world(), "ManagerCoin", "ManagerCoin", "carteira")), std::stoi(before) + 1);
 }
 
 // A session driven by a script and by window events, recorded, replays headless with
@@ -166,9 +184,12 @@ TEST_F(DesktopTest, RecordingReplaysHeadlessLineForLine) {
     run.windowHeight = 360;
     run.dataDir = liveData.path();
     run.beforeEachFrame = [](desktop::App& app, int64_t frame) {
+        // Frames of at least 12 ms, so that the script's last line (at 0.8 s) comes within the
+        // 75 frames however fast the machine draws.
+        std::this_thread::sleep_for(std::chrono::milliseconds(12));
         // A stall: the next frame is a tenth of a second long, not the stall's length.
         if (frame == 10) std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        if (frame == 20) pushClick(app, "Canvas/Acoes/Adicionar100");
+        if (frame == 20) pushClick(app, "Canvas/Clima/Chuva");
         if (frame == 40) pushClick(app, "Canvas/Loja/Capacete");
         if (frame == 50) {
             SDL_Event e{};
@@ -188,11 +209,14 @@ TEST_F(DesktopTest, RecordingReplaysHeadlessLineForLine) {
     live.pop_back();
 
     std::string recorded = readFile(record);
-    EXPECT_NE(recorded.find("click Canvas/Acoes/Adicionar100"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("click Canvas/Clima/Chuva"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("click Canvas/Loja/Capacete"), std::string::npos) << recorded;
     EXPECT_NE(recorded.find("key down D"), std::string::npos);
     EXPECT_NE(recorded.find("axis Horizontal "), std::string::npos);
-    EXPECT_NE(recorded.find("frame 1 delta 0.016666668\n"), std::string::npos);
-    EXPECT_NE(recorded.find("frame 11 delta 0.1\n"), std::string::npos);
+    // A delta line is written where the length changes: a loaded machine may have made the
+    // frame before the stall a tenth of a second long already.
+    EXPECT_EQ(deltaAt(recorded, 1), "0.016666668");
+    EXPECT_EQ(deltaAt(recorded, 11), "0.1");
     EXPECT_NE(recorded.find("frame 75 quit"), std::string::npos);
 
     cli::RunOptions o;
@@ -211,6 +235,59 @@ TEST_F(DesktopTest, RecordingReplaysHeadlessLineForLine) {
     bool coins = false;
     for (auto& l : live) coins = coins || l.find("ManagerCoin ManagerCoin.carteira = ") == 0;
     EXPECT_TRUE(coins);
+    EXPECT_NE(std::find(live.begin(), live.end(), "Canvas/SaldoInsuficiente active = true"), live.end()) << "the script's last line";
+}
+
+// An advert closed with a click on its close button is recorded as "advert close" and the
+// replay closes it on the same frame, with the same lines.
+TEST_F(DesktopTest, AnAdvertClosedByAClickReplaysHeadless) {
+    Project project = bundled();
+    TempFolder liveData, replayData;
+    std::filesystem::path script = data.path() / "advert.txt", record = data.path() / "rec.txt";
+    std::ofstream(script) << "at 3 call Anuncios Interstitial.ShowInterstitialAd\n";
+    desktop::PlayerRun run;
+    run.project = &project;
+    run.scene = project.scenes[0].file;
+    run.script = script;
+    run.record = record;
+    run.frames = 260;
+    run.dt = 1.0 / 60;
+    run.audio = false;
+    run.pace = false;
+    run.windowWidth = 640;
+    run.windowHeight = 360;
+    run.dataDir = liveData.path();
+    bool shown = false, closed = false;
+    run.beforeEachFrame = [&](desktop::App& app, int64_t frame) {
+        auto* sdk = app.world().service<ads::AdsSdk>();
+        if (frame == 220) shown = sdk && sdk->showing();
+        if (frame == 230) closed = sdk && !sdk->showing();
+        if (frame != 221) return;
+        desktop::BannerArea c = desktop::closeButtonArea(640, 360);
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = static_cast<int>((c.left + c.right) / 2);
+        e.button.y = static_cast<int>((c.top + c.bottom) / 2);
+        SDL_PushEvent(&e);
+        e.type = SDL_MOUSEBUTTONUP;
+        SDL_PushEvent(&e);
+    };
+    std::vector<std::string> live;
+    ASSERT_EQ(desktop::play(run, [&](std::string_view l) { live.emplace_back(l); }), 0);
+    EXPECT_TRUE(shown) << "the interstitial is on the screen";
+    EXPECT_TRUE(closed) << "the click closed it";
+    live.pop_back();
+    EXPECT_NE(readFile(record).find("frame 221 advert close\n"), std::string::npos) << readFile(record);
+
+    cli::RunOptions o;
+    o.scene = project.scenes[0].file;
+    o.script = record;
+    o.frames = 1000;
+    o.dataDir = replayData.path();
+    std::vector<std::string> replay;
+    ASSERT_EQ(cli::runScene(o, &project, [&](std::string_view l) { replay.emplace_back(l); }), 0);
+    EXPECT_EQ(replay, live);
 }
 
 // Frames last their real time: a run of one second drawn at 20 frames a second or
@@ -377,6 +454,137 @@ TEST_F(DesktopTest, CityInterfaceStaysInsideEveryWindowShape) {
             }
         EXPECT_TRUE(gold) << "the wallet's figure at " << s.w << "x" << s.h;
     }
+}
+
+namespace {
+// A game controller plugged in, as SDL's virtual joystick: its buttons and axes reach the
+// player through SDL's own events and state, as a real pad's do.
+class Pad {
+public:
+    Pad() {
+        index_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+        if (index_ >= 0) joystick_ = SDL_JoystickOpen(index_);
+    }
+    ~Pad() {
+        if (joystick_) SDL_JoystickClose(joystick_);
+        if (index_ >= 0) SDL_JoystickDetachVirtual(index_);
+    }
+    bool ok() const { return joystick_ != nullptr; }
+    bool isController() const { return SDL_IsGameController(index_); }
+    void button(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(joystick_, b, down ? 1 : 0); }
+    void axis(SDL_GameControllerAxis a, Sint16 v) { SDL_JoystickSetVirtualAxis(joystick_, a, v); }
+
+private:
+    int index_ = -1;
+    SDL_Joystick* joystick_ = nullptr;
+};
+}  // namespace
+
+// With a controller alone (no mouse, no keyboard) a player chooses a rider and a bike, boards,
+// rides, is put back after a crash with Y, starts again from the restart panel's button and
+// buys in the shop: the d-pad moves the focus, A presses, B lets the focus go, the right
+// trigger is the throttle.
+TEST_F(DesktopTest, AControllerAlonePlaysTheCity) {
+    Project project = bundled();
+    // The offscreen window never has the focus, and SDL keeps a pad's events from a game in the background.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    open(1280, 720, &project);
+    Pad pad;
+    ASSERT_TRUE(pad.ok()) << SDL_GetError();
+    ASSERT_TRUE(pad.isController());
+    app->loadScene(project.scenes[0].file);
+    World& world = app->world();
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) app->frame();
+    };
+    frames(3);
+    world.findFirst<ManagerCoin>()->AdicionarZavAzer(100);  // coins of earlier visits
+    auto tap = [&](SDL_GameControllerButton b) {
+        pad.button(b, true);
+        frames(1);
+        pad.button(b, false);
+        frames(1);
+    };
+    auto focused = [&] {
+        SceneObject* f = app->input().focused(app->layout());
+        return f ? f->path() : std::string("none");
+    };
+    // The shortest way of d-pad presses to the button (found on a mapper of our own over the
+    // same layout), pressed on the pad, then A.
+    const SDL_GameControllerButton ways[] = {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+                                             SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_UP};
+    auto focusAfter = [&](const std::vector<SDL_GameControllerButton>& presses) {
+        desktop::InputMapper probe;
+        for (SDL_GameControllerButton b : presses) {
+            SDL_Event e{};
+            e.type = SDL_CONTROLLERBUTTONDOWN;
+            e.cbutton.button = static_cast<Uint8>(b);
+            probe.handle(e, app->layout(), 1, 1280, 720);
+        }
+        SceneObject* f = probe.focused(app->layout());
+        return f ? f->path() : std::string("none");
+    };
+    auto press = [&](const std::string& path) {
+        if (focused() != "none") tap(SDL_CONTROLLER_BUTTON_B);  // lets the focus go
+        std::vector<std::vector<SDL_GameControllerButton>> queue{{SDL_CONTROLLER_BUTTON_DPAD_RIGHT}};
+        std::set<std::string> seen{focusAfter(queue[0])};
+        std::vector<SDL_GameControllerButton> way;
+        for (size_t i = 0; i < queue.size() && way.empty(); ++i) {
+            if (focusAfter(queue[i]) == path) way = queue[i];
+            for (SDL_GameControllerButton b : ways) {
+                auto next = queue[i];
+                next.push_back(b);
+                if (seen.insert(focusAfter(next)).second) queue.push_back(next);
+            }
+        }
+        ASSERT_FALSE(way.empty()) << "no way of d-pad presses to " << path;
+        for (SDL_GameControllerButton b : way) tap(b);
+        ASSERT_EQ(focused(), path);
+        tap(SDL_CONTROLLER_BUTTON_A);
+    };
+    EnterExit& boarding = *world.findFirst<EnterExit>();
+
+    press("Selecao/SelecionarPersonagem");
+    press("Selecao/SelecionarMoto");
+    ASSERT_FALSE(world.findByPath("Selecao")->activeSelf()) << "the selection screen is done";
+    frames(70);
+    press("CanvasEntrarSair/EntrarSair");
+    ASSERT_TRUE(boarding.isOnBike);
+    SceneObject& bike = *boarding.currentBike;
+    MotoStatus& status = *bike.getComponent<MotoStatus>();
+
+    tap(SDL_CONTROLLER_BUTTON_B);  // back to the game: the pad drives
+    pad.axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);  // a virtual trigger rests half way until set
+    pad.axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    const Vec3 start = bike.transform().position();
+    frames(240);
+    pad.axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
+    EXPECT_GT(distance(bike.transform().position(), start), 30.0f) << "ridden on the throttle";
+    // Thrown off (the crash itself is the physics' business): Y puts the rider back.
+    status.dislodged = true;
+    frames(5);
+    tap(SDL_CONTROLLER_BUTTON_Y);
+    frames(2);
+    EXPECT_FALSE(status.dislodged) << "Y is R";
+    frames(150);  // the first crash's panel timer runs out
+    // Thrown off again: the restart panel comes, and its button, reached with the d-pad,
+    // starts the city again, on foot at the selection.
+    status.dislodged = true;
+    for (int i = 0; i < 200 && !world.findByPath("CanvasReiniciar/PainelReiniciar")->activeSelf(); ++i) frames(1);
+    ASSERT_TRUE(world.findByPath("CanvasReiniciar/PainelReiniciar")->activeSelf());
+    press("CanvasReiniciar/PainelReiniciar/Reiniciar");
+    frames(3);
+    World& again = app->world();
+    ASSERT_TRUE(again.findByPath("Selecao") && again.findByPath("Selecao")->activeSelf());
+    EXPECT_FALSE(again.findFirst<EnterExit>()->isOnBike);
+    EXPECT_EQ(again.time().timeScale, 1.0f);
+
+    const int coins = again.findFirst<ManagerCoin>()->carteira;
+    ASSERT_GE(coins, 100);
+    press("Canvas/Loja/Capacete");
+    frames(2);
+    EXPECT_FALSE(again.findByPath("Canvas/Loja/Capacete")->activeSelf()) << "bought";
+    EXPECT_EQ(again.findFirst<ManagerCoin>()->carteira, coins - 100);
 }
 
 }  // namespace zav::test

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "app/desktop/AdvertsDraw.h"
 #include "app/desktop/UiLayout.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -8,6 +13,7 @@
 #include "engine/ui/TextLabel.h"
 #include "engine/scene/Project.h"
 #include "engine/scene/SceneLoader.h"
+#include "game/moto/MotoStatus.h"
 #include "support/TestWorld.h"
 
 namespace zav::desktop {
@@ -149,6 +155,127 @@ TEST(CityUiLayout, EveryHudElementStaysInsideCommonWindowShapes) {
             }
         }
     }
+}
+
+}  // namespace zav::desktop
+
+namespace zav::desktop {
+
+namespace {
+// What the player sees of the city's interface, laid out in a window: the pieces that draw
+// something (a panel, an image, a button, a label with text), each taken whole with what is
+// drawn inside it, and the advert banner's strip at the top. A piece drawn exactly over an
+// earlier one (an advert's button over the locked item it unlocks) hides that one.
+struct Piece {
+    std::string name;
+    float left, top, right, bottom;
+};
+
+bool draws(const UiElement& e) {
+    if (e.label && !e.label->text.empty()) return true;
+    if (e.panel && e.panel->color.a > 0) return true;
+    return e.image || e.button;
+}
+
+std::vector<Piece> pieces(const World& world, int w, int h) {
+    UiLayout layout;
+    layout.build(world, w, h);
+    std::vector<const SceneObject*> drawn;
+    for (const UiElement& e : layout.elements())
+        if (draws(e)) drawn.push_back(e.object);
+    auto isDrawn = [&](const SceneObject* o) { return std::find(drawn.begin(), drawn.end(), o) != drawn.end(); };
+    std::vector<Piece> out;
+    for (const UiElement& e : layout.elements()) {
+        if (!draws(e)) continue;
+        bool inside = false;  // part of a drawn element above it
+        for (const Transform* t = e.object->transform().parent(); t && !inside; t = t->parent()) inside = isDrawn(&t->object());
+        if (inside) continue;
+        std::erase_if(out, [&](const Piece& p) { return p.left == e.left && p.top == e.top && p.right == e.right && p.bottom == e.bottom; });
+        out.push_back({e.object->path(), e.left, e.top, e.right, e.bottom});
+    }
+    BannerArea b = bannerArea(w, h);
+    out.push_back({"(advert banner)", b.left, b.top, b.right, b.bottom});
+    return out;
+}
+
+class CityHud : public ::testing::Test {
+protected:
+    CityHud() {
+        Project project = Project::load(std::filesystem::path(ZAV_SOURCE_DIR) / "content/project.json");
+        loadScene(world, std::filesystem::path(ZAV_SOURCE_DIR) / "content/scenes/city.json", &project);
+        frames(3);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) world.step(1.0f / 60);
+    }
+    SceneObject& at(const char* path) {
+        SceneObject* o = world.findByPath(path);
+        if (!o) throw std::runtime_error(std::string("no object at ") + path);
+        return *o;
+    }
+    void click(const char* path) {
+        at(path).getComponent<Button>()->click();
+        frames(2);
+    }
+    // At every window shape players use: inside the window, and no two pieces on each other.
+    void expectClearLayout(const std::string& mode) {
+        struct Size { int w, h; };
+        for (Size s : {Size{800, 600}, Size{1280, 720}, Size{1920, 1080}, Size{2560, 1080}}) {
+            std::vector<Piece> all = pieces(world, s.w, s.h);
+            const std::string where = mode + " at " + std::to_string(s.w) + "x" + std::to_string(s.h);
+            for (size_t i = 0; i < all.size(); ++i) {
+                const Piece& a = all[i];
+                EXPECT_TRUE(a.left >= -0.5f && a.top >= -0.5f && a.right <= s.w + 0.5f && a.bottom <= s.h + 0.5f)
+                    << a.name << " leaves the window, " << where;
+                for (size_t j = i + 1; j < all.size(); ++j) {
+                    const Piece& b = all[j];
+                    float dx = std::min(a.right, b.right) - std::max(a.left, b.left);
+                    float dy = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+                    EXPECT_FALSE(dx > 0.5f && dy > 0.5f) << a.name << " and " << b.name << " overlap, " << where << ": [" << a.left << ", "
+                                                         << a.top << ", " << a.right << ", " << a.bottom << "] and [" << b.left << ", "
+                                                         << b.top << ", " << b.right << ", " << b.bottom << "]";
+                }
+            }
+        }
+    }
+    // A panel the game shows at times, checked against what stands around it, then put away.
+    void expectClearWhileShown(const char* path, const std::string& mode) {
+        SceneObject& o = at(path);
+        o.setActive(true);
+        expectClearLayout(mode + " with " + path);
+        o.setActive(false);
+    }
+    World world;
+};
+}  // namespace
+
+// What is shown follows what the player does: on foot the selection, the shop, the wardrobe
+// and the actions; on the bike the riding controls. In each mode, and with the messages that
+// come and go, nothing lies on anything else and everything stays inside the window.
+TEST_F(CityHud, NoTwoVisiblePiecesOverlapOnFootOrRiding) {
+    expectClearLayout("on foot, choosing a rider");
+    expectClearWhileShown("Canvas/SaldoInsuficiente", "on foot");
+    expectClearWhileShown("CanvasMultidao/PainelPessoas", "on foot");
+    click("Selecao/SelecionarPersonagem");
+    expectClearLayout("on foot, choosing a bike");
+    click("Selecao/SelecionarMoto");
+    expectClearLayout("on foot");
+
+    click("CanvasEntrarSair/EntrarSair");
+    ASSERT_TRUE(at("CanvasMoto").activeSelf());
+    EXPECT_FALSE(at("Canvas/Loja").activeSelf());
+    world.input().setTouchScreen(true);  // the on-screen drive controls too
+    frames(2);
+    expectClearLayout("riding, with the arrows");
+    click("CanvasMoto/Controles/BotaoAnalogico");
+    expectClearLayout("riding, with the stick");
+    expectClearWhileShown("CanvasMoto/TempoWheelie", "riding");
+
+    // Thrown off: the restart panel, the drive controls put away.
+    world.findFirst<MotoStatus>()->dislodged = true;
+    frames(150);  // the panel comes two seconds later
+    ASSERT_TRUE(at("CanvasReiniciar/PainelReiniciar").activeSelf());
+    expectClearLayout("thrown off");
 }
 
 }  // namespace zav::desktop

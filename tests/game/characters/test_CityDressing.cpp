@@ -81,7 +81,7 @@ TEST_F(CityDressingTest, TheBikesMaskButtonDrivesTheChosenRidersController) {
     runFor(1);
     click("CanvasEntrarSair/EntrarSair");
     frames(2);
-    const std::string rider = "Moto1A/Piloto/Geometria/VisualPiloto", standing = "Moto1A/PilotoEmPe/VisualPiloto";
+    const std::string rider = "Moto1A/Piloto/Geometria/VisualPiloto", standing = "Moto1A/Piloto/PilotoEmPe/VisualPiloto";
     SceneObject& visor = at(rider + "/VisualViseira");
     click("CanvasMoto/Controles/BotaoMascara");
     EXPECT_FALSE(visor.activeSelf());

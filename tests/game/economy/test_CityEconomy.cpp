@@ -1,5 +1,5 @@
-// The economy as the bundled city wires it: the buttons' bindings, the display's labels
-// and the purchases, driven through the scene file itself.
+// The economy as the bundled scenes wire it: the city's buttons, the display's labels and
+// the purchases, and the riding test scene's "+100", driven through the scene files themselves.
 #include "engine/audio/AudioSource.h"
 #include "engine/scene/Project.h"
 #include "engine/scene/SceneLoader.h"
@@ -14,9 +14,9 @@ namespace {
 
 class CityEconomyTest : public test::EconomyTest {
 protected:
-    CityEconomyTest() {
+    void load(const char* scene) {
         Project project = Project::load(std::filesystem::path(ZAV_SOURCE_DIR) / "content/project.json");
-        loadScene(world, std::filesystem::path(ZAV_SOURCE_DIR) / "content/scenes/city.json", &project);
+        loadScene(world, std::filesystem::path(ZAV_SOURCE_DIR) / "content/scenes" / scene, &project);
         frames(1);
     }
     void click(const char* path) {
@@ -31,10 +31,12 @@ protected:
 
 }  // namespace
 
+// A player who comes back with the 100 coins of earlier visits.
 TEST_F(CityEconomyTest, EarningAndSpendingThroughTheSceneButtons) {
-    EXPECT_EQ(text("Canvas/HUD/Carteira"), "$ 0");
+    store(SaveData{100, 100, 0, 0, 0});
+    load("city.json");
+    EXPECT_EQ(text("Canvas/HUD/Carteira"), "$ 100");
     EXPECT_EQ(text("Canvas/HUD/TotalGanho"), "$ 200");
-    click("Canvas/Acoes/Adicionar100");
     click("Canvas/Acoes/Dancar");
     // A somersault: the wall flip's end event, as the scene binds it.
     world.findByPath("Selecao/Piloto1")->getComponent<vWallFlipAction>()->OnEndAnimation.raise();
@@ -50,4 +52,19 @@ TEST_F(CityEconomyTest, EarningAndSpendingThroughTheSceneButtons) {
     click("Canvas/Loja/Jaqueta");
     EXPECT_TRUE(world.findByPath("Canvas/SaldoInsuficiente")->activeSelf());
     EXPECT_EQ(stored(), (SaveData{3, 103, 100, 1, 1}));
+}
+
+// Free coins are a tester's button: the riding test scene has it, the player's city does not.
+TEST_F(CityEconomyTest, TheHundredCoinButtonLivesInTheTestSceneOnly) {
+    {
+        World city;
+        Project project = Project::load(std::filesystem::path(ZAV_SOURCE_DIR) / "content/project.json");
+        loadScene(city, std::filesystem::path(ZAV_SOURCE_DIR) / "content/scenes/city.json", &project);
+        EXPECT_EQ(city.findFirst("AdicionarMoedas", true), nullptr);
+    }
+    load("riding-test.json");
+    EXPECT_EQ(text("Teste/Saldo"), "$0");
+    click("Teste/Adicionar100");
+    EXPECT_EQ(text("Teste/Saldo"), "$100");
+    EXPECT_EQ(stored(), (SaveData{100, 100, 0, 0, 0}));
 }
