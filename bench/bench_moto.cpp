@@ -81,7 +81,14 @@ BENCHMARK(BM_PhysicsStepTrack);
 // The track as the scene builds it: the ground, ramp and wall; the bike's body (its box about
 // its centre of mass) on two wheels, and its two trigger spheres following it. The rear wheel
 // and the body are driven as full throttle in a low gear drives them.
+// Arg 0 is the bare step. Arg 1 also does, in plain solver calls, what the bike's controller has
+// the engine's step do every step besides its forces: the front wheel turned to the bike's
+// heading and the bike levelled (each a placement set on its body, which wakes it, refreshes
+// its bounds and moves the trigger spheres with it), the air probe down from above the bike and
+// one probe down from each wheel, and the wheels' sideways velocity damped while on the ground.
+// That is the floor the engine's step on the track is measured against.
 void BM_BulletFloorTrack(benchmark::State& state) {
+    const bool controllerWork = state.range(0) != 0;
     bench::BareBullet w;
     auto at = [](btVector3 p, float pitch = 0, float yaw = 0) {
         return btTransform(btQuaternion(yaw * SIMD_RADS_PER_DEG, pitch * SIMD_RADS_PER_DEG, 0), p);
@@ -103,16 +110,50 @@ void BM_BulletFloorTrack(benchmark::State& state) {
     std::vector<std::pair<btRigidBody*, btTransform>> start;
     for (btRigidBody* b : {body, front, rear}) start.emplace_back(b, b->getWorldTransform());
     int steps = 0;
-    auto step = [&] {
-        const btMatrix3x3& r = body->getWorldTransform().getBasis();
-        rear->applyTorque(r * btVector3(80, 0, 0));
-        body->applyCentralForce(r * btVector3(0, 0, 1150));
-        w.step(kStep);
+    auto follow = [&] {
         for (int i = 0; i < 2; ++i) {
             btTransform t(body->getWorldTransform().getRotation(), body->getWorldTransform() * offsets[i]);
             triggers[i]->setWorldTransform(t);
             w.world.updateSingleAabb(triggers[i]);
         }
+    };
+    auto place = [&](btRigidBody* b, const btTransform& t) {
+        b->setCenterOfMassTransform(t);
+        b->setInterpolationWorldTransform(b->getWorldTransform());
+        w.world.updateSingleAabb(b);
+        b->activate(true);
+    };
+    auto probeDown = [&](const btVector3& from) {
+        btVector3 lo, hi;
+        w.broadphase.getBroadphaseAabb(lo, hi);
+        btCollisionWorld::ClosestRayResultCallback ray(from, btVector3(from.x(), lo.y() - 1, from.z()));
+        w.world.rayTest(ray.m_rayFromWorld, ray.m_rayToWorld, ray);
+        return ray.hasHit() ? (from.y() - ray.m_hitPointWorld.y()) : -1.0f;
+    };
+    auto controller = [&] {
+        const btQuaternion heading = body->getWorldTransform().getRotation();
+        place(front, btTransform(heading, front->getCenterOfMassPosition()));
+        follow();
+        benchmark::DoNotOptimize(probeDown(body->getCenterOfMassPosition() + btVector3(0, 1, 0)));
+        for (btRigidBody* wheel : {front, rear}) {
+            const float ground = probeDown(wheel->getCenterOfMassPosition());
+            if (ground < 0 || ground >= 0.5f) continue;
+            const btMatrix3x3& basis = wheel->getWorldTransform().getBasis();
+            btVector3 local = basis.transpose() * wheel->getLinearVelocity();
+            local.setX(local.x() * 0.5f);
+            wheel->setLinearVelocity(basis * local);
+        }
+        const btQuaternion level = heading.slerp(btQuaternion(heading.getAxis(), heading.getAngle()), 0.2f);
+        place(body, btTransform(level, body->getCenterOfMassPosition()));
+        follow();
+    };
+    auto step = [&] {
+        const btMatrix3x3& r = body->getWorldTransform().getBasis();
+        if (controllerWork) controller();
+        rear->applyTorque(r * btVector3(80, 0, 0));
+        body->applyCentralForce(r * btVector3(0, 0, 1150));
+        w.step(kStep);
+        follow();
     };
     auto backToStart = [&] {
         for (auto& [b, t] : start) {
@@ -132,7 +173,7 @@ void BM_BulletFloorTrack(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_BulletFloorTrack);
+BENCHMARK(BM_BulletFloorTrack)->Arg(0)->Arg(1);
 
 // The controller's physics-step work alone: its forces, probes and settings reach the backend
 // but the backend never steps, so the bike stays where the warm-up left it.
