@@ -1,8 +1,11 @@
 // The bike on the track: one fixed step of the whole scene with the bike riding
-// (controller, physics and reports), and the controller's own work in one step
-// with the physics step left out. "allocs/step" counts operator new. BM_BulletFloorTrack is the
-// track's bodies, shapes and joints in a bare solver, driven alike: the floor of the first.
+// (controller, physics and reports), the same timed over its physics phase alone, and the
+// controller's own work in one step with the physics step left out. "allocs/step" counts
+// operator new. BM_BulletFloorTrack is the track's bodies, shapes and joints in a bare solver,
+// driven alike (arg 1: with the controller's probes and placements too): the floor of the first two.
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include "bench/AllocCounter.h"
 #include "bench/BareBullet.h"
@@ -78,15 +81,50 @@ void BM_PhysicsStepTrack(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsStepTrack);
 
+// The same frames, timed over their physics phase alone: from the end of input sampling
+// (World::beforeFrame) to the end of the physics world's step and reports, so the components'
+// physics-step hooks (the bike's controller), the scene's sync, the step and the reports, and
+// not the frame's updates (the camera, the speedometer). What BM_BulletFloorTrack/1 is the
+// floor of.
+void BM_PhysicsPhaseTrack(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    struct Timed final : PhysicsHooks {
+        PhysicsHooks* inner = nullptr;
+        Clock::time_point end;
+        void stepAndReport(float fixedDelta) override {
+            inner->stepAndReport(fixedDelta);
+            end = Clock::now();
+        }
+    };
+    Track track;
+    Timed timed;
+    timed.inner = track.world.physics();
+    track.world.setPhysics(&timed);
+    Clock::time_point start;
+    track.world.beforeFrame = [&] { start = Clock::now(); };
+    for (auto _ : state) {
+        track.world.step(kStep);
+        state.SetIterationTime(std::chrono::duration<double>(timed.end - start).count());
+        if (++track.steps % Track::kLap == 0) {
+            track.backToStart();
+            track.world.step(kStep);
+        }
+    }
+    track.world.beforeFrame = nullptr;
+    track.world.setPhysics(timed.inner);
+}
+BENCHMARK(BM_PhysicsPhaseTrack)->UseManualTime();
+
 // The track as the scene builds it: the ground, ramp and wall; the bike's body (its box about
 // its centre of mass) on two wheels, and its two trigger spheres following it. The rear wheel
 // and the body are driven as full throttle in a low gear drives them.
 // Arg 0 is the bare step. Arg 1 also does, in plain solver calls, what the bike's controller has
-// the engine's step do every step besides its forces: the front wheel turned to the bike's
-// heading and the bike levelled (each a placement set on its body, which wakes it, refreshes
-// its bounds and moves the trigger spheres with it), the air probe down from above the bike and
-// one probe down from each wheel, and the wheels' sideways velocity damped while on the ground.
-// That is the floor the engine's step on the track is measured against.
+// the engine's step do every step besides its forces: the bike levelled, which carries both
+// wheels (they hang under it) and the trigger spheres with it, and the front wheel turned to the
+// bike's heading (a placement set on each of the three bodies, which wakes it and refreshes its
+// bounds), the air probe down from above the bike and one probe down from each wheel, and the
+// wheels' sideways velocity damped while on the ground. That is the floor the engine's step on
+// the track is measured against.
 void BM_BulletFloorTrack(benchmark::State& state) {
     const bool controllerWork = state.range(0) != 0;
     bench::BareBullet w;
@@ -131,9 +169,6 @@ void BM_BulletFloorTrack(benchmark::State& state) {
         return ray.hasHit() ? (from.y() - ray.m_hitPointWorld.y()) : -1.0f;
     };
     auto controller = [&] {
-        const btQuaternion heading = body->getWorldTransform().getRotation();
-        place(front, btTransform(heading, front->getCenterOfMassPosition()));
-        follow();
         benchmark::DoNotOptimize(probeDown(body->getCenterOfMassPosition() + btVector3(0, 1, 0)));
         for (btRigidBody* wheel : {front, rear}) {
             const float ground = probeDown(wheel->getCenterOfMassPosition());
@@ -143,8 +178,13 @@ void BM_BulletFloorTrack(benchmark::State& state) {
             local.setX(local.x() * 0.5f);
             wheel->setLinearVelocity(basis * local);
         }
-        const btQuaternion level = heading.slerp(btQuaternion(heading.getAxis(), heading.getAngle()), 0.2f);
-        place(body, btTransform(level, body->getCenterOfMassPosition()));
+        const btTransform was = body->getCenterOfMassTransform();
+        const btQuaternion heading = was.getRotation();
+        const btTransform now(heading.slerp(btQuaternion(heading.getAxis(), heading.getAngle()), 0.2f), was.getOrigin());
+        const btTransform carried = now * was.inverse();
+        place(body, now);
+        place(rear, carried * rear->getCenterOfMassTransform());
+        place(front, btTransform(now.getRotation(), (carried * front->getCenterOfMassTransform()).getOrigin()));
         follow();
     };
     auto step = [&] {
