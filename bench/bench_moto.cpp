@@ -122,8 +122,9 @@ BENCHMARK(BM_PhysicsPhaseTrack)->UseManualTime();
 // the engine's step do every step besides its forces: the bike levelled, which carries both
 // wheels (they hang under it) and the trigger spheres with it, and the front wheel turned to the
 // bike's heading (a placement set on each of the three bodies, which wakes it and refreshes its
-// bounds), the air probe down from above the bike and one probe down from each wheel, and the
-// wheels' sideways velocity damped while on the ground. That is the floor the engine's step on
+// bounds), the bike's centre of mass moved (as the throttle's pull, which follows the gear ratio,
+// moves it a little every step), the air probe down from above the bike and one probe down from
+// each wheel, and the wheels' sideways velocity damped while on the ground. That is the floor the engine's step on
 // the track is measured against.
 void BM_BulletFloorTrack(benchmark::State& state) {
     const bool controllerWork = state.range(0) != 0;
@@ -135,7 +136,8 @@ void BM_BulletFloorTrack(benchmark::State& state) {
     w.fixed(w.shape<btBoxShape>(btVector3(6, 0.2f, 6)), at({66, 1.36f, 146}, -15, 72));
     w.fixed(w.shape<btBoxShape>(btVector3(0.5f, 2, 30)), at({-30, 2, 0}));
     const btVector3 origin(0, 0, -150), com(0, 0.75f, 0.3f);
-    btRigidBody* body = w.moving(w.compound(w.shape<btBoxShape>(btVector3(0.2f, 0.3f, 0.8f))), 150, origin + com);
+    btCompoundShape* bodyShape = w.compound(w.shape<btBoxShape>(btVector3(0.2f, 0.3f, 0.8f)));
+    btRigidBody* body = w.moving(bodyShape, 150, origin + com);
     btCollisionShape* tyre = w.compound(w.shape<btSphereShape>(0.33f));
     btRigidBody* front = w.moving(tyre, 12, origin + btVector3(0, 0.33f, 1.0f));
     btRigidBody* rear = w.moving(tyre, 12, origin + btVector3(0, 0.33f, -0.4f));
@@ -168,7 +170,39 @@ void BM_BulletFloorTrack(benchmark::State& state) {
         w.world.rayTest(ray.m_rayFromWorld, ray.m_rayToWorld, ray);
         return ray.hasHit() ? (from.y() - ray.m_hitPointWorld.y()) : -1.0f;
     };
+    // The centre of mass moved along the bike by `dz`, its box and joints staying where they are,
+    // the contacts on it carried over to its new frame.
+    auto moveCenterOfMass = [&](float dz) {
+        const btVector3 local(0, 0, dz);
+        btTransform child = bodyShape->getChildTransform(0);
+        child.getOrigin() -= local;
+        bodyShape->updateChildTransform(0, child, false);
+        bodyShape->recalculateLocalAabb();
+        const btVector3 shift = body->getWorldTransform().getBasis() * local;
+        body->setLinearVelocity(body->getLinearVelocity() + body->getAngularVelocity().cross(shift));
+        body->setCenterOfMassTransform(body->getCenterOfMassTransform() * btTransform(btQuaternion::getIdentity(), local));
+        for (int i = 0; i < w.dispatcher.getNumManifolds(); ++i) {
+            btPersistentManifold* m = w.dispatcher.getManifoldByIndexInternal(i);
+            const bool first = m->getBody0() == body;
+            if (!first && m->getBody1() != body) continue;
+            for (int k = 0; k < m->getNumContacts(); ++k) {
+                btManifoldPoint& p = m->getContactPoint(k);
+                (first ? p.m_localPointA : p.m_localPointB) -= local;
+            }
+        }
+        w.world.updateSingleAabb(body);
+        for (auto& j : w.joints) {
+            auto& joint = static_cast<btGeneric6DofSpring2Constraint&>(*j);
+            btTransform inBody = joint.getFrameOffsetB();
+            inBody.getOrigin() -= local;
+            joint.setFrames(joint.getFrameOffsetA(), inBody);
+        }
+        body->activate();
+    };
+    bool forward = false;
     auto controller = [&] {
+        forward = !forward;
+        moveCenterOfMass(forward ? 0.002f : -0.002f);  // as the throttle's pull, which follows the gear
         benchmark::DoNotOptimize(probeDown(body->getCenterOfMassPosition() + btVector3(0, 1, 0)));
         for (btRigidBody* wheel : {front, rear}) {
             const float ground = probeDown(wheel->getCenterOfMassPosition());
