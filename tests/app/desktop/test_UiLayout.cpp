@@ -270,6 +270,10 @@ TEST_F(CityHud, NoTwoVisiblePiecesOverlapOnFootOrRiding) {
     click("CanvasMoto/Controles/BotaoAnalogico");
     expectClearLayout("riding, with the stick");
     expectClearWhileShown("CanvasMoto/TempoWheelie", "riding");
+    for (const char* b : {"CanvasMoto/Manobras/Botao1", "CanvasMoto/Manobras/Botao2", "CanvasMoto/Manobras/Botao3"}) at(b).setActive(true);
+    expectClearLayout("riding a wheelie, with the stunt buttons");
+    click("CanvasMoto/Controles/BotaoSetas");
+    expectClearLayout("riding a wheelie, with the arrows and the stunt buttons");
 
     // Thrown off: the restart panel, the drive controls put away.
     world.findFirst<MotoStatus>()->dislodged = true;
