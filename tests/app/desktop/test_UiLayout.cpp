@@ -270,12 +270,45 @@ TEST_F(CityHud, NoTwoVisiblePiecesOverlapOnFootOrRiding) {
     click("CanvasMoto/Controles/BotaoAnalogico");
     expectClearLayout("riding, with the stick");
     expectClearWhileShown("CanvasMoto/TempoWheelie", "riding");
+    for (const char* b : {"CanvasMoto/Manobras/Botao1", "CanvasMoto/Manobras/Botao2", "CanvasMoto/Manobras/Botao3"}) at(b).setActive(true);
+    expectClearLayout("riding a wheelie, with the stunt buttons");
+    click("CanvasMoto/Controles/BotaoSetas");
+    expectClearLayout("riding a wheelie, with the arrows and the stunt buttons");
 
     // Thrown off: the restart panel, the drive controls put away.
     world.findFirst<MotoStatus>()->dislodged = true;
     frames(150);  // the panel comes two seconds later
     ASSERT_TRUE(at("CanvasReiniciar/PainelReiniciar").activeSelf());
     expectClearLayout("thrown off");
+}
+
+}  // namespace zav::desktop
+
+namespace zav::desktop {
+
+// The stunt buttons drive the stunt objects of the bike that was chosen (the second rider's
+// second bike here), one at a time; the other bikes' stunt objects are never touched.
+TEST_F(CityHud, TheStuntButtonsSwitchTheChosenBikesOwnStunts) {
+    click("Selecao/ProximoPersonagem");
+    click("Selecao/SelecionarPersonagem");
+    click("Selecao/ProximaMoto");
+    click("Selecao/SelecionarMoto");
+    click("CanvasEntrarSair/EntrarSair");
+    auto stunt = [&](const char* bike, int i) { return at((std::string(bike) + "/Manobra " + std::to_string(i)).c_str()).activeSelf(); };
+    ASSERT_TRUE(at("CanvasMoto").activeInHierarchy());
+    ASSERT_TRUE(at("Manobras").activeInHierarchy());
+    for (int i = 1; i <= 3; ++i) EXPECT_FALSE(stunt("Moto2B", i)) << i;
+    for (const char* b : {"CanvasMoto/Manobras/Botao1", "CanvasMoto/Manobras/Botao2", "CanvasMoto/Manobras/Botao3"}) at(b).setActive(true);
+    // Pressed between two frames: off a wheelie the bike's next physics step ends every stunt.
+    auto press = [&](const char* b) { at(b).getComponent<Button>()->click(); };
+    press("CanvasMoto/Manobras/Botao3");
+    EXPECT_TRUE(stunt("Moto2B", 3));
+    press("CanvasMoto/Manobras/Botao1");
+    EXPECT_TRUE(stunt("Moto2B", 1));
+    EXPECT_FALSE(stunt("Moto2B", 3));
+    frames(2);
+    EXPECT_FALSE(stunt("Moto2B", 1));
+    EXPECT_TRUE(stunt("Selecao/Moto1A", 1));  // a bike left in the chooser keeps its own
 }
 
 }  // namespace zav::desktop

@@ -90,12 +90,14 @@ TEST_F(CityDressingTest, TheBikesMaskButtonDrivesTheChosenRidersController) {
     EXPECT_TRUE(at(standing + "/Rosto").activeSelf());
     // The hand goes up to the helmet while the IK is on, and back to the handlebar after.
     Transform& hand = at(rider + "/OmbroD/AntebracoD/MaoD").transform();
-    const Vec3 onTheBar = hand.position();
+    // Measured from the handlebar, so the bike settling on its wheels meanwhile does not count.
+    Transform& bar = at("Moto1A/Guidao").transform();
+    const Vec3 onTheBar = hand.position() - bar.position();
     runFor(world.time().time + 0.33f);
     EXPECT_TRUE(at("Moto1A/Piloto/MascaraController").getComponent<FullBodyBipedIK>()->enabled());
     EXPECT_LT((hand.position() - at(rider + "/Rosto").transform().position()).magnitude(), 0.2f);
     runFor(world.time().time + 1.0f);
-    EXPECT_LT((hand.position() - onTheBar).magnitude(), 1e-3f);
+    EXPECT_LT((hand.position() - bar.position() - onTheBar).magnitude(), 1e-3f);
     EXPECT_TRUE(at("Moto1A/MascaraControllerP").getComponent<MascaraMoto>()->mascaraColocada);
     runFor(world.time().time + 1.2f);
     click("CanvasMoto/Controles/BotaoMascara");

@@ -68,3 +68,23 @@ TEST_F(CityEconomyTest, TheHundredCoinButtonLivesInTheTestSceneOnly) {
     EXPECT_EQ(text("Teste/Saldo"), "$100");
     EXPECT_EQ(stored(), (SaveData{100, 100, 0, 0, 0}));
 }
+
+// The reward zone stands in the driving scene, on the road ahead of the truck: driving the
+// truck through pays once, and nobody earns anything by waiting beside it.
+TEST_F(CityEconomyTest, DrivingTheTruckThroughTheRewardZonePaysOnceAndWaitingPaysNothing) {
+    load("conducao.json");
+    frames(2);
+    click("MenuCarretas/DirigirCaminhao");
+    auto* wallet = world.findFirst<ManagerCoin>();
+    ASSERT_NE(wallet, nullptr);
+    frames(60 * 10);
+    EXPECT_EQ(wallet->carteira, 0);  // parked and waiting
+    world.input().setAxis("Vertical", 1);
+    frames(60 * 8);  // about 50 m down the road, through the zone
+    world.input().setAxis("Vertical", 0);
+    frames(60 * 3);
+    EXPECT_EQ(wallet->carteira, 200);
+    ASSERT_TRUE(stored());
+    EXPECT_EQ(stored()->carteira, 200);
+    EXPECT_GT(world.findByPath("Caminhao")->transform().position().z, 5.0f);
+}
