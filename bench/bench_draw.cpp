@@ -5,7 +5,10 @@
 //               lights), cull_ms (frustum tests), batch_ms (sorting, instance records),
 //               upload_ms (buffers);
 //   submit_ms   issuing the scene's GL calls (a software driver works there too);
-//   gl_ms       the scene's passes on the GL side, by timer query;
+//   gl_ms       the scene's passes on the GL side, by timer query, averaged over the frames
+//               whose answer came (-1: none did). A software driver that works inside the
+//               submit calls leaves little for the query to see: there, submit_ms plus
+//               finish_ms is the frame's GL time;
 //   finish_ms   waiting in glFinish after the whole frame (canvases included) was issued.
 #ifdef ZAV_HAS_DESKTOP
 #include <benchmark/benchmark.h>
@@ -42,6 +45,7 @@ void drawFrames(benchmark::State& state, const std::filesystem::path& scene, boo
     for (int i = 0; i < 3; ++i) app.frame();  // warm: meshes, textures, buffers
     uint64_t allocations = 0;
     double collect = 0, cull = 0, batch = 0, upload = 0, submit = 0, gl = 0, finish = 0;
+    int timed = 0;  // frames with a GL time
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         uint64_t before = zav::bench::allocations.load();
@@ -57,7 +61,10 @@ void drawFrames(benchmark::State& state, const std::filesystem::path& scene, boo
         batch += s.batchMs;
         upload += s.uploadMs;
         submit += s.submitMs;
-        gl += s.glMs;
+        if (s.glMs >= 0) {  // known a few frames late, when the driver has answered
+            gl += s.glMs;
+            ++timed;
+        }
     }
     const zav::desktop::DrawStats& s = app.stats();
     state.counters["draw_calls"] = s.drawCalls;
@@ -70,7 +77,7 @@ void drawFrames(benchmark::State& state, const std::filesystem::path& scene, boo
     state.counters["batch_ms"] = perFrame(batch);
     state.counters["upload_ms"] = perFrame(upload);
     state.counters["submit_ms"] = perFrame(submit);
-    state.counters["gl_ms"] = perFrame(gl);
+    state.counters["gl_ms"] = timed ? gl / timed : -1;
     state.counters["finish_ms"] = perFrame(finish);
     state.counters["allocs_per_frame"] = perFrame(static_cast<double>(allocations));
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

@@ -238,9 +238,11 @@ void SceneRenderer::draw(const World& world, int width, int height) {
     stats_.shadows = shadows;
 }
 
-// The oldest query in flight, when the driver has its answer.
+// The oldest query in flight, when the driver has its answer. The first frame's answer is
+// left out: a software driver answers a context's first query with a clock reading (hours),
+// not the time the frame took.
 void SceneRenderer::readTimer() {
-    if (timedFrames_ < kTimers) return;
+    if (timedFrames_ <= kTimers) return;
     GLuint q = timers_[timedFrames_ % kTimers];
     GLint ready = 0;
     glGetQueryObjectiv(q, GL_QUERY_RESULT_AVAILABLE, &ready);
