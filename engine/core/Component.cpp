@@ -4,6 +4,7 @@
 
 #include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "engine/core/World.h"
 
 namespace zav {
@@ -11,22 +12,28 @@ namespace zav {
 namespace {
 // Components and the frames of delayed sequences come from size-class pools. Under
 // AddressSanitizer every block comes from the heap instead, so that a use after free is caught.
+enum class Pool { Components, Transforms };
 #if defined(__SANITIZE_ADDRESS__)
-void* pooled(std::size_t size) { return ::operator new(size); }
-void unpooled(void* p, std::size_t) noexcept { ::operator delete(p); }
+void* pooled(std::size_t size, Pool = Pool::Components) { return ::operator new(size); }
+void unpooled(void* p, std::size_t, Pool = Pool::Components) noexcept { ::operator delete(p); }
 #else
-std::pmr::memory_resource& componentPool() {
+std::pmr::memory_resource& poolOf(Pool which) {
     // Never destroyed: components of static worlds may outlive any static pool.
-    static auto* pool = new std::pmr::unsynchronized_pool_resource(std::pmr::pool_options{0, 4096});
-    return *pool;
+    static auto* components = new std::pmr::unsynchronized_pool_resource(std::pmr::pool_options{0, 4096});
+    static auto* transforms = new std::pmr::unsynchronized_pool_resource(std::pmr::pool_options{0, 4096});
+    return which == Pool::Transforms ? *transforms : *components;
 }
-void* pooled(std::size_t size) { return componentPool().allocate(size, alignof(std::max_align_t)); }
-void unpooled(void* p, std::size_t size) noexcept { componentPool().deallocate(p, size, alignof(std::max_align_t)); }
+void* pooled(std::size_t size, Pool which = Pool::Components) { return poolOf(which).allocate(size, alignof(std::max_align_t)); }
+void unpooled(void* p, std::size_t size, Pool which = Pool::Components) noexcept {
+    poolOf(which).deallocate(p, size, alignof(std::max_align_t));
+}
 #endif
 }  // namespace
 
 void* Component::operator new(std::size_t size) { return pooled(size); }
 void Component::operator delete(void* p, std::size_t size) noexcept { unpooled(p, size); }
+void* Transform::operator new(std::size_t size) { return pooled(size, Pool::Transforms); }
+void Transform::operator delete(void* p, std::size_t size) noexcept { unpooled(p, size, Pool::Transforms); }
 void* Sequence::promise_type::operator new(std::size_t size) { return pooled(size); }
 void Sequence::promise_type::operator delete(void* p, std::size_t size) noexcept { unpooled(p, size); }
 

@@ -14,6 +14,10 @@ namespace zav {
 class Transform final : public Component {
 public:
     Transform();
+    // Every object has one: transforms lie in a pool of their own, so that they do not stand
+    // between the components of one type that the frame loop walks.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     // The local placement. Every write goes through a setter, so changeCount() sees it.
     const Vec3& localPosition() const { return localPosition_; }
