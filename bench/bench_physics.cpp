@@ -97,7 +97,7 @@ void BM_PhysicsSceneStepBikeAmongBoxes(benchmark::State& state) {
     world.time().fixedDelta = kStep;
     SceneObject& ground = world.createObject("Ground");
     ground.transform().setLocalPosition({0, -0.5f, 0});
-    ground.addComponent<BoxCollider>().size = {200, 1, 200};
+    ground.addComponent<BoxCollider>().setSize({200, 1, 200});
     SceneObject& city = world.createObject("City");
     for (int i = 0; i < 200; ++i) {
         SceneObject& b = world.createObject("Box", &city);
@@ -108,12 +108,12 @@ void BM_PhysicsSceneStepBikeAmongBoxes(benchmark::State& state) {
     bike.transform().setLocalPosition({0, 0.75f, 0});
     auto& frame = bike.addComponent<RigidBody>();
     frame.mass = 150;
-    bike.addComponent<BoxCollider>().size = {0.4f, 0.4f, 1.6f};
+    bike.addComponent<BoxCollider>().setSize({0.4f, 0.4f, 1.6f});
     for (int i = 0; i < 3; ++i) {
         SceneObject& wheel = world.createObject("Wheel", &bike);
         wheel.transform().setLocalPosition(wheelPlace(i) - Vec3{0, 0.75f, 0});
         wheel.addComponent<RigidBody>();
-        wheel.addComponent<SphereCollider>().radius = 0.35f;
+        wheel.addComponent<SphereCollider>().setRadius(0.35f);
         wheel.addComponent<ConfigurableJoint>().connectedBody = &frame;
     }
     for (int i = 0; i < 100; ++i) world.step(kStep);

@@ -21,8 +21,8 @@ void BM_WallFlipLookout(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     for (int i = 0; i < n; ++i) {
         SceneObject& wall = world.createObject("Predio");
-        wall.layer = 5;
-        wall.addComponent<BoxCollider>().size = {6, 10, 6};
+        wall.setLayer(5);
+        wall.addComponent<BoxCollider>().setSize({6, 10, 6});
         wall.transform().setPosition({i * 8.0f, 5, 4});
         SceneObject& button = world.createObject("Botao");
         button.addComponent<Button>();

@@ -89,12 +89,14 @@ uint64_t terrainStamp(const HeightFieldCollider& t) {
         const auto* b = static_cast<const unsigned char*>(p);
         for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
     };
-    mix(&t.samplesX, sizeof t.samplesX);
-    mix(&t.samplesZ, sizeof t.samplesZ);
-    mix(&t.size, sizeof t.size);
-    size_t n = t.heights.size();
+    const int samplesX = t.samplesX(), samplesZ = t.samplesZ();
+    const Vec3 size = t.size();
+    mix(&samplesX, sizeof samplesX);
+    mix(&samplesZ, sizeof samplesZ);
+    mix(&size, sizeof size);
+    size_t n = t.heights().size();
     mix(&n, sizeof n);
-    for (size_t i = 0; i < n; i += std::max<size_t>(1, n / 64)) mix(&t.heights[i], sizeof(float));
+    for (size_t i = 0; i < n; i += std::max<size_t>(1, n / 64)) mix(&t.heights()[i], sizeof(float));
     return h;
 }
 }  // namespace
@@ -185,7 +187,7 @@ void DrawList::collect(const World& world, const Camera* camera, MeshLibrary& me
         if (o->isDestroyed() || !o->activeInHierarchy()) continue;
         for (const auto& c : o->components())
             if (auto* l = dynamic_cast<const Light*>(c.get()); l && l->isActiveAndEnabled()) gatherLight(lights, *l);
-        if (camera && !camera->drawsLayer(o->layer)) continue;
+        if (camera && !camera->drawsLayer(o->layer())) continue;
         bool placed = false;
         Mat4 model;
         float normal[9];

@@ -144,14 +144,16 @@ MeshData makeShape(Shape shape) {
 
 MeshData makeTerrain(const HeightFieldCollider& t) {
     MeshData m;
-    const int nx = t.samplesX, nz = t.samplesZ;
-    if (nx < 2 || nz < 2 || t.heights.size() < static_cast<size_t>(nx) * static_cast<size_t>(nz)) return m;
+    const int nx = t.samplesX(), nz = t.samplesZ();
+    const Vec3 size = t.size();
+    const std::vector<float>& heights = t.heights();
+    if (nx < 2 || nz < 2 || t.heights().size() < static_cast<size_t>(nx) * static_cast<size_t>(nz)) return m;
     auto at = [&](int i, int j) {
         i = std::clamp(i, 0, nx - 1);
         j = std::clamp(j, 0, nz - 1);
-        return Vec3{static_cast<float>(i) / static_cast<float>(nx - 1) * t.size.x,
-                    t.heights[static_cast<size_t>(j) * static_cast<size_t>(nx) + static_cast<size_t>(i)] * t.size.y,
-                    static_cast<float>(j) / static_cast<float>(nz - 1) * t.size.z};
+        return Vec3{static_cast<float>(i) / static_cast<float>(nx - 1) * size.x,
+                    heights[static_cast<size_t>(j) * static_cast<size_t>(nx) + static_cast<size_t>(i)] * size.y,
+                    static_cast<float>(j) / static_cast<float>(nz - 1) * size.z};
     };
     for (int j = 0; j < nz; ++j)
         for (int i = 0; i < nx; ++i) {

@@ -184,12 +184,23 @@ private:
                 return Codec<V>::print(d.get()->*member, {}, text) ? text : std::string();
             };
         if (authored)
-            f.load = [member](void* o, const Json& j, LoadContext& ctx) { Codec<V>::load(static_cast<T*>(o)->*member, j, ctx); };
+            f.load = [member](void* o, const Json& j, LoadContext& ctx) {
+                Codec<V>::load(static_cast<T*>(o)->*member, j, ctx);
+                written(*static_cast<T*>(o));
+            };
         f.print = [member](const void* o, PrintPath rest, std::string& out) {
             return Codec<V>::print(static_cast<const T*>(o)->*member, rest, out);
         };
-        f.remap = [member](void* o, const RefRemap& m) { Codec<V>::remap(static_cast<T*>(o)->*member, m); };
+        f.remap = [member](void* o, const RefRemap& m) {
+            Codec<V>::remap(static_cast<T*>(o)->*member, m);
+            written(*static_cast<T*>(o));
+        };
         info_.fields.push_back(std::move(f));
+    }
+    // A type with fieldsChanged() hears of every write the registry makes to its fields (a
+    // scene load, a script's `set`, references remapped in a copy), as its setters tell it.
+    static void written(T& owner) {
+        if constexpr (requires { owner.fieldsChanged(); }) owner.fieldsChanged();
     }
     TypeInfo& info_;
     std::shared_ptr<const T> defaults_;

@@ -9,6 +9,11 @@ SceneObject::SceneObject(World& world, std::string objectName) : name(std::move(
     transform_.object_ = this;
 }
 
+void SceneObject::setLayer(int layer) {
+    layer_ = layer;
+    ++world_->layerChanges_;
+}
+
 void SceneObject::setActive(bool on) {
     if (activeSelf_ == on || destroyed_) return;
     activeSelf_ = on;

@@ -15,7 +15,9 @@ class SceneObject final : public Lifetime {
 public:
     std::string name;
     std::string tag = "Untagged";
-    int layer = 0;
+    // The physics layer; set through setLayer, which the physics hears of.
+    int layer() const { return layer_; }
+    void setLayer(int layer);
 
     World& world() const { return *world_; }
     Transform& transform() { return transform_; }
@@ -114,6 +116,7 @@ private:
     Component& attach(std::unique_ptr<Component> component, uint8_t hooks);
 
     World* world_;
+    int layer_ = 0;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
     bool activeSelf_ = true;

@@ -148,7 +148,7 @@ SceneObject& World::instantiate(const SceneObject& original, SceneObject* parent
         SceneObject& o = makeObject(src.name, into, false);
         made.push_back(&o);
         o.tag = src.tag;
-        o.layer = src.layer;
+        o.setLayer(src.layer());
         o.activeSelf_ = src.activeSelf_;
         o.transform_.setLocalPosition(src.transform_.localPosition());
         o.transform_.setLocalRotation(src.transform_.localRotation());

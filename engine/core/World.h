@@ -123,6 +123,8 @@ public:
     // How many times a watched transform (Transform::watch) changed: while it reads the same,
     // none did.
     uint64_t watchedChanges() const { return watchedChanges_; }
+    // How many times an object's layer was set: while it reads the same, no layer changed.
+    uint64_t layerChanges() const { return layerChanges_; }
     // Actions posted from any thread, run on the main thread before the updates.
     TaskQueue& tasks() { return tasks_; }
     // Runs after input is sampled and before the frame's physics steps (scripts).
@@ -213,6 +215,7 @@ private:
     bool quitRaised_ = false;
     double physicsAccumulator_ = 0;
     uint64_t watchedChanges_ = 0;
+    uint64_t layerChanges_ = 0;
     Time time_;
     Input input_;
     Random random_;

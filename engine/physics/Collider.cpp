@@ -23,98 +23,116 @@ void Collider::onDisabled() {
     if (link_.scene) link_.scene->disable(*this);
 }
 
+void Collider::fieldsChanged() {
+    link_.changed = true;
+    if (link_.scene) link_.scene->noteFieldsChanged();
+}
+
 RigidBody* Collider::owningBody() const {
     if (link_.scene) link_.scene->settle();
     return link_.id ? link_.body.get() : nullptr;
 }
 
-Shape BoxCollider::makeShape(Vec3 s) const { return BoxShape{absolute(scale(size, s)), scale(center, s)}; }
+Shape BoxCollider::makeShape(Vec3 s) const { return BoxShape{absolute(scale(size_, s)), scale(center_, s)}; }
 Collider::Key BoxCollider::key(Vec3 s) const {
-    Vec3 z = scale(size, s), c = scale(center, s);
+    Vec3 z = scale(size_, s), c = scale(center_, s);
     return {z.x, z.y, z.z, c.x, c.y, c.z};
 }
 
-Shape SphereCollider::makeShape(Vec3 s) const { return SphereShape{std::fabs(radius) * largest(s), scale(center, s)}; }
+Shape SphereCollider::makeShape(Vec3 s) const { return SphereShape{std::fabs(radius_) * largest(s), scale(center_, s)}; }
 Collider::Key SphereCollider::key(Vec3 s) const {
-    Vec3 c = scale(center, s);
-    return {radius * largest(s), c.x, c.y, c.z};
+    Vec3 c = scale(center_, s);
+    return {radius_ * largest(s), c.x, c.y, c.z};
 }
 
 Shape CapsuleCollider::makeShape(Vec3 s) const {
-    int axis = std::clamp(direction, 0, 2);
+    int axis = std::clamp(direction_, 0, 2);
     Vec3 across = s;
     across[axis] = 0;
-    return CapsuleShape{std::fabs(radius) * largest(across), std::fabs(height * s[axis]), axis, scale(center, s)};
+    return CapsuleShape{std::fabs(radius_) * largest(across), std::fabs(height_ * s[axis]), axis, scale(center_, s)};
 }
 Collider::Key CapsuleCollider::key(Vec3 s) const {
-    Vec3 c = scale(center, s);
-    return {radius, height, float(direction), s.x, s.y, s.z, c.x, c.y, c.z};
+    Vec3 c = scale(center_, s);
+    return {radius_, height_, float(direction_), s.x, s.y, s.z, c.x, c.y, c.z};
 }
 
 Shape MeshCollider::makeShape(Vec3 s) const {
     MeshShape m;
-    m.vertices.reserve(vertices.size());
-    for (Vec3 v : vertices) m.vertices.push_back(scale(v, s));
-    m.indices.reserve(triangles.size());
-    for (int i : triangles) {
+    m.vertices.reserve(vertices_.size());
+    for (Vec3 v : vertices_) m.vertices.push_back(scale(v, s));
+    m.indices.reserve(triangles_.size());
+    for (int i : triangles_) {
         if (i < 0) throw std::invalid_argument("mesh index " + std::to_string(i) + " is out of range");
         m.indices.push_back(uint32_t(i));
     }
     return m;
 }
-Collider::Key MeshCollider::key(Vec3 s) const { return {float(vertices.size()), float(triangles.size()), s.x, s.y, s.z}; }
+Collider::Key MeshCollider::key(Vec3 s) const { return {float(vertices_.size()), float(triangles_.size()), s.x, s.y, s.z}; }
 
 Shape HeightFieldCollider::makeShape(Vec3 s) const {
     HeightFieldShape h;
-    h.samplesX = samplesX;
-    h.samplesZ = samplesZ;
-    if (samplesX >= 2 && samplesZ >= 2)
-        h.spacing = {size.x * s.x / float(samplesX - 1), 1, size.z * s.z / float(samplesZ - 1)};
-    h.heights.reserve(heights.size());
-    for (float v : heights) h.heights.push_back(v * size.y * s.y);
+    h.samplesX = samplesX_;
+    h.samplesZ = samplesZ_;
+    if (samplesX_ >= 2 && samplesZ_ >= 2)
+        h.spacing = {size_.x * s.x / float(samplesX_ - 1), 1, size_.z * s.z / float(samplesZ_ - 1)};
+    h.heights.reserve(heights_.size());
+    for (float v : heights_) h.heights.push_back(v * size_.y * s.y);
     return h;
 }
 Collider::Key HeightFieldCollider::key(Vec3 s) const {
-    return {float(samplesX), float(samplesZ), size.x, size.y, size.z, float(heights.size()), s.x, s.y, s.z};
+    return {float(samplesX_), float(samplesZ_), size_.x, size_.y, size_.z, float(heights_.size()), s.x, s.y, s.z};
 }
 
-namespace {
 template <class T>
-void colliderFields(TypeBuilder<T>& t) {
-    t.template field<bool>("isTrigger", &T::isTrigger);
-    t.template field<Ref<PhysicMaterial>>("material", &T::material);
+void Collider::colliderFields(TypeBuilder<T>& t) {
+    t.template field<bool>("isTrigger", &T::isTrigger_);
+    t.template field<Ref<PhysicMaterial>>("material", &T::material_);
     t.property("owningBody", [](const T& c) { return Ref<RigidBody>(c.owningBody()); });
 }
-}  // namespace
 
-ZAV_COMPONENT(BoxCollider) {
-    colliderFields(t);
-    t.field("center", &BoxCollider::center);
-    t.field("size", &BoxCollider::size);
-}
-ZAV_COMPONENT(SphereCollider) {
-    colliderFields(t);
-    t.field("center", &SphereCollider::center);
-    t.field("radius", &SphereCollider::radius);
-}
-ZAV_COMPONENT(CapsuleCollider) {
-    colliderFields(t);
-    t.field("center", &CapsuleCollider::center);
-    t.field("radius", &CapsuleCollider::radius);
-    t.field("height", &CapsuleCollider::height);
-    t.field("direction", &CapsuleCollider::direction);
-}
-ZAV_COMPONENT(MeshCollider) {
-    colliderFields(t);
-    t.field("vertices", &MeshCollider::vertices);
-    t.field("triangles", &MeshCollider::triangles);
-}
-ZAV_COMPONENT(HeightFieldCollider) {
-    colliderFields(t);
-    t.field("samplesX", &HeightFieldCollider::samplesX);
-    t.field("samplesZ", &HeightFieldCollider::samplesZ);
-    t.field("size", &HeightFieldCollider::size);
-    t.field("heights", &HeightFieldCollider::heights);
-}
+struct BoxCollider::Fields {
+    static void fill(TypeBuilder<BoxCollider>& t) {
+        colliderFields(t);
+        t.field("center", &BoxCollider::center_);
+        t.field("size", &BoxCollider::size_);
+    }
+};
+ZAV_COMPONENT(BoxCollider) { BoxCollider::Fields::fill(t); }
+struct SphereCollider::Fields {
+    static void fill(TypeBuilder<SphereCollider>& t) {
+        colliderFields(t);
+        t.field("center", &SphereCollider::center_);
+        t.field("radius", &SphereCollider::radius_);
+    }
+};
+ZAV_COMPONENT(SphereCollider) { SphereCollider::Fields::fill(t); }
+struct CapsuleCollider::Fields {
+    static void fill(TypeBuilder<CapsuleCollider>& t) {
+        colliderFields(t);
+        t.field("center", &CapsuleCollider::center_);
+        t.field("radius", &CapsuleCollider::radius_);
+        t.field("height", &CapsuleCollider::height_);
+        t.field("direction", &CapsuleCollider::direction_);
+    }
+};
+ZAV_COMPONENT(CapsuleCollider) { CapsuleCollider::Fields::fill(t); }
+struct MeshCollider::Fields {
+    static void fill(TypeBuilder<MeshCollider>& t) {
+        colliderFields(t);
+        t.field("vertices", &MeshCollider::vertices_);
+        t.field("triangles", &MeshCollider::triangles_);
+    }
+};
+ZAV_COMPONENT(MeshCollider) { MeshCollider::Fields::fill(t); }
+struct HeightFieldCollider::Fields {
+    static void fill(TypeBuilder<HeightFieldCollider>& t) {
+        colliderFields(t);
+        t.field("samplesX", &HeightFieldCollider::samplesX_);
+        t.field("samplesZ", &HeightFieldCollider::samplesZ_);
+        t.field("size", &HeightFieldCollider::size_);
+        t.field("heights", &HeightFieldCollider::heights_);
+    }
+};
+ZAV_COMPONENT(HeightFieldCollider) { HeightFieldCollider::Fields::fill(t); }
 
 }  // namespace zav

@@ -8,7 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <span>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -21,17 +21,34 @@ namespace zav {
 class PhysicsScene;
 class PhysicMaterial;
 class RigidBody;
+template <class T>
+class TypeBuilder;
 
+// Every field is written through its setter (the scene loader and scripts included), which
+// tells the physics: a collider nothing was written to is not looked at again.
 class Collider : public Component {
 public:
-    bool isTrigger = false;
-    Ref<PhysicMaterial> material;  // empty: the default surface
+    bool isTrigger() const { return isTrigger_; }
+    void setTrigger(bool on) {
+        isTrigger_ = on;
+        fieldsChanged();
+    }
+    const Ref<PhysicMaterial>& material() const { return material_; }  // empty: the default surface
+    void setMaterial(Ref<PhysicMaterial> m) {
+        material_ = std::move(m);
+        fieldsChanged();
+    }
 
     // The body this collider is part of, if any.
     RigidBody* owningBody() const;
     ColliderId colliderId() const { return link_.id; }
-    // Builds the shape again after its data (mesh vertices, heights) changed.
-    void rebuild() { link_.rebuild = true; }
+    // Builds the shape again.
+    void rebuild() {
+        link_.rebuild = true;
+        fieldsChanged();
+    }
+    // Called after any field was written (the setters and the registry do).
+    void fieldsChanged();
 
     void onEnabled() override;
     void onDisabled() override;
@@ -42,18 +59,19 @@ protected:
     // A few numbers that change whenever makeShape would give another shape.
     using Key = std::array<float, 10>;
     virtual Key key(Vec3 scale) const = 0;
-    // The bytes of this collider's own fields that its shape is made from, side by side (at
-    // most 48): while they and the placement read as before, the collider is passed over
-    // without asking for its key. Empty: the key is asked every step.
-    virtual std::span<const std::byte> shapeFields() const { return {}; }
 
-    // The bytes from the first field to the end of the last (declared in that order, together).
-    template <class A, class B>
-    std::span<const std::byte> fieldBytes(const A& first, const B& last) const {
-        const auto* from = reinterpret_cast<const std::byte*>(&first);
-        const auto* to = reinterpret_cast<const std::byte*>(&last) + sizeof(B);
-        return {from, to};
+    template <class V, class W>
+    void set(V& field, W&& value) {
+        field = std::forward<W>(value);
+        fieldsChanged();
     }
+
+    // The fields every collider registers.
+    template <class T>
+    static void colliderFields(TypeBuilder<T>& t);
+
+    bool isTrigger_ = false;
+    Ref<PhysicMaterial> material_;
 
 private:
     friend class PhysicsScene;
@@ -62,14 +80,12 @@ private:
         // cache lines.
         ColliderId id;
         const PhysicMaterial* material = nullptr;
-        const std::byte* fields = nullptr;  // shapeFields() as last seen: where, how long, what
         int layer = 0;
         int chainLength = -1;
-        uint8_t fieldsSize = 0;
+        bool changed = false;  // a field was written since the last push
         bool trigger = false;
         bool failed = false;   // the shape could not be built; retried when it changes
         bool rebuild = false;
-        std::array<std::byte, 48> fieldsSeen{};
         // The transforms from the object up to the root and their change counts as last
         // seen: while none of them changes, the collider has not moved (a cheap test for
         // the many colliders that never do).
@@ -91,50 +107,78 @@ private:
 
 class BoxCollider : public Collider {
 public:
-    Vec3 center;
-    Vec3 size{1, 1, 1};
+    Vec3 center() const { return center_; }
+    Vec3 size() const { return size_; }
+    void setCenter(Vec3 v) { set(center_, v); }
+    void setSize(Vec3 v) { set(size_, v); }
+    struct Fields;
 
 protected:
     Shape makeShape(Vec3 scale) const override;
     Key key(Vec3 scale) const override;
-    std::span<const std::byte> shapeFields() const override { return fieldBytes(center, size); }
+
+private:
+    Vec3 center_;
+    Vec3 size_{1, 1, 1};
 };
 
 class SphereCollider : public Collider {
 public:
-    Vec3 center;
-    float radius = 0.5f;
+    Vec3 center() const { return center_; }
+    float radius() const { return radius_; }
+    void setCenter(Vec3 v) { set(center_, v); }
+    void setRadius(float v) { set(radius_, v); }
+    struct Fields;
 
 protected:
     Shape makeShape(Vec3 scale) const override;
     Key key(Vec3 scale) const override;
-    std::span<const std::byte> shapeFields() const override { return fieldBytes(center, radius); }
+
+private:
+    Vec3 center_;
+    float radius_ = 0.5f;
 };
 
 class CapsuleCollider : public Collider {
 public:
-    Vec3 center;
-    float radius = 0.5f;
-    float height = 2;   // end to end, caps included
-    int direction = 1;  // the long axis: 0 X, 1 Y, 2 Z
+    Vec3 center() const { return center_; }
+    float radius() const { return radius_; }
+    float height() const { return height_; }  // end to end, caps included
+    int direction() const { return direction_; }  // the long axis: 0 X, 1 Y, 2 Z
+    void setCenter(Vec3 v) { set(center_, v); }
+    void setRadius(float v) { set(radius_, v); }
+    void setHeight(float v) { set(height_, v); }
+    void setDirection(int v) { set(direction_, v); }
+    struct Fields;
 
 protected:
     Shape makeShape(Vec3 scale) const override;
     Key key(Vec3 scale) const override;
-    std::span<const std::byte> shapeFields() const override { return fieldBytes(center, direction); }
+
+private:
+    Vec3 center_;
+    float radius_ = 0.5f;
+    float height_ = 2;
+    int direction_ = 1;
 };
 
 // A fixed triangle mesh, for colliders without a body (ground, buildings).
 // A triangle's front is the side from which its corners run clockwise.
 class MeshCollider : public Collider {
 public:
-    std::vector<Vec3> vertices;
-    std::vector<int> triangles;  // three vertex indices each
+    const std::vector<Vec3>& vertices() const { return vertices_; }
+    const std::vector<int>& triangles() const { return triangles_; }  // three vertex indices each
+    void setVertices(std::vector<Vec3> v) { set(vertices_, std::move(v)); }
+    void setTriangles(std::vector<int> v) { set(triangles_, std::move(v)); }
+    struct Fields;
 
 protected:
     Shape makeShape(Vec3 scale) const override;
     Key key(Vec3 scale) const override;
-    std::span<const std::byte> shapeFields() const override { return fieldBytes(vertices, triangles); }
+
+private:
+    std::vector<Vec3> vertices_;
+    std::vector<int> triangles_;
 };
 
 // Ground from a grid of heights, for colliders without a body. Sample (i, j)
@@ -142,15 +186,25 @@ protected:
 // j / (samplesZ - 1) * size.z) from the object's origin.
 class HeightFieldCollider : public Collider {
 public:
-    int samplesX = 0;
-    int samplesZ = 0;
-    Vec3 size{1, 1, 1};
-    std::vector<float> heights;
+    int samplesX() const { return samplesX_; }
+    int samplesZ() const { return samplesZ_; }
+    Vec3 size() const { return size_; }
+    const std::vector<float>& heights() const { return heights_; }
+    void setSamplesX(int v) { set(samplesX_, v); }
+    void setSamplesZ(int v) { set(samplesZ_, v); }
+    void setSize(Vec3 v) { set(size_, v); }
+    void setHeights(std::vector<float> v) { set(heights_, std::move(v)); }
+    struct Fields;
 
 protected:
     Shape makeShape(Vec3 scale) const override;
     Key key(Vec3 scale) const override;
-    std::span<const std::byte> shapeFields() const override { return fieldBytes(samplesX, heights); }
+
+private:
+    int samplesX_ = 0;
+    int samplesZ_ = 0;
+    Vec3 size_{1, 1, 1};
+    std::vector<float> heights_;
 };
 
 }  // namespace zav

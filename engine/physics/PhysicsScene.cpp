@@ -45,16 +45,6 @@ Pose poseIn(const SceneObject& child, const SceneObject& ancestor) {
 // Bit for bit: a key holding NaN still matches itself, so it is not rebuilt every step.
 bool sameKey(const std::array<float, 10>& a, const std::array<float, 10>& b) { return std::memcmp(a.data(), b.data(), sizeof a) == 0; }
 
-// memcmp for the few sizes colliders' fields come in, compiled inline.
-bool sameBytes(const std::byte* a, const std::byte* b, size_t n) {
-    switch (n) {
-        case 16: return std::memcmp(a, b, 16) == 0;
-        case 24: return std::memcmp(a, b, 24) == 0;
-        case 48: return std::memcmp(a, b, 48) == 0;
-        default: return std::memcmp(a, b, n) == 0;
-    }
-}
-
 bool samePose(const Pose& a, const Pose& b) { return a.position == b.position && a.rotation == b.rotation; }
 
 // Whether any local placement between the object and the root changed since the
@@ -89,6 +79,7 @@ PhysicsScene& PhysicsScene::of(World& world) {
 
 PhysicsScene::PhysicsScene(World& world) : world_(world) {
     bodies_.reserve(64);
+    bodyColliders_.reserve(64);
     colliders_.reserve(256);
     delivery_.reserve(256);
 }
@@ -126,6 +117,7 @@ void PhysicsScene::enable(Collider& c) {
 
 void PhysicsScene::disable(Collider& c) {
     colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &c), colliders_.end());
+    bodyColliders_.erase(std::remove(bodyColliders_.begin(), bodyColliders_.end(), &c), bodyColliders_.end());
     dropCollider(c);
 }
 
@@ -184,6 +176,9 @@ void PhysicsScene::rebuild() {
             placeCollider(*c);
         }
     }
+    bodyColliders_.clear();
+    for (Collider* c : colliders_)
+        if (c->link_.body) bodyColliders_.push_back(c);
     for (Joint* j : joints_)
         if (!j->link_.id) makeJoint(*j);
     dirty_ = false;  // the colliders dropped above were placed again
@@ -200,7 +195,7 @@ void PhysicsScene::makeBody(RigidBody& rb) {
     d.gravityOn = rb.gravityOn;
     d.kinematic = rb.kinematic;
     d.frozen = frozenOf(rb);
-    d.layer = o.layer;
+    d.layer = o.layer();
     d.user = &rb;
     auto& l = rb.link_;
     l.id = backend_.createBody(d);
@@ -211,7 +206,7 @@ void PhysicsScene::makeBody(RigidBody& rb) {
     l.gravity = rb.gravityOn;
     l.kinematic = rb.kinematic;
     l.frozen = d.frozen;
-    l.layer = o.layer;
+    l.layer = o.layer();
     l.autoCom = rb.automaticCenterOfMass;
     l.com = rb.centerOfMass;
     if (!rb.automaticCenterOfMass) backend_.setCenterOfMass(l.id, rb.centerOfMass);
@@ -228,16 +223,17 @@ void PhysicsScene::placeCollider(Collider& c) {
     Vec3 scale = l.scale = o.transform().lossyScale();
     ColliderDesc d;
     d.pose = body ? poseIn(o, body->object()) : Pose{o.transform().position(), o.transform().rotation()};
-    d.trigger = c.isTrigger;
-    d.layer = o.layer;
-    d.material = materialId(c.material.get());
+    d.trigger = c.isTrigger();
+    d.layer = o.layer();
+    d.material = materialId(c.material().get());
     d.user = &c;
     l.key = c.key(scale);
     l.pose = d.pose;
-    l.trigger = c.isTrigger;
-    l.layer = o.layer;
-    l.material = c.material.get();
+    l.trigger = c.isTrigger();
+    l.layer = o.layer();
+    l.material = c.material().get();
     l.rebuild = false;
+    l.changed = false;
     try {
         d.shape = c.makeShape(scale);
         l.id = backend_.createCollider(body ? body->link_.id : BodyId{}, d);
@@ -248,7 +244,6 @@ void PhysicsScene::placeCollider(Collider& c) {
         world_.logError(&o, c.typeName(), e.what());
         return;
     }
-    noteFields(c);
     if (bySlot_.size() <= l.id.index) bySlot_.resize(l.id.index + 1);
     bySlot_[l.id.index] = {l.id, Ref<Collider>(&c)};
 }
@@ -299,7 +294,7 @@ void PhysicsScene::pushBody(RigidBody& rb) {
     if (rb.gravityOn != l.gravity) backend_.setGravityOn(id, l.gravity = rb.gravityOn);
     if (rb.kinematic != l.kinematic) backend_.setKinematic(id, l.kinematic = rb.kinematic);
     if (uint8_t f = frozenOf(rb); f != l.frozen) backend_.setFrozen(id, l.frozen = f);
-    if (rb.object().layer != l.layer) backend_.setLayer(id, l.layer = rb.object().layer);
+    if (rb.object().layer() != l.layer) backend_.setLayer(id, l.layer = rb.object().layer());
     if (rb.automaticCenterOfMass != l.autoCom || (!rb.automaticCenterOfMass && !(rb.centerOfMass == l.com))) {
         l.autoCom = rb.automaticCenterOfMass;
         l.com = rb.centerOfMass;
@@ -326,10 +321,9 @@ void PhysicsScene::teleportIfMoved(RigidBody& rb) {
 
 bool PhysicsScene::unchanged(const Collider& c, bool staticPlacementsStill) {
     const auto& l = c.link_;
-    if (!l.id || l.rebuild || !l.fields) return false;
+    if (!l.id || l.rebuild || l.changed) return false;
     const SceneObject& o = c.object();
-    if (c.isTrigger != l.trigger || c.material.get() != l.material || o.layer != l.layer) return false;
-    if (!sameBytes(l.fields, l.fieldsSeen.data(), l.fieldsSize)) return false;
+    if (o.layer() != l.layer) return false;
     // A static collider's transforms are watched: while no watched transform changed, it has not moved.
     if (staticPlacementsStill && !l.body) return true;
     int i = 0;
@@ -341,21 +335,9 @@ bool PhysicsScene::unchanged(const Collider& c, bool staticPlacementsStill) {
     return i == l.chainLength;
 }
 
-void PhysicsScene::noteFields(Collider& c) {
-    auto& l = c.link_;
-    const std::span<const std::byte> f = c.shapeFields();
-    if (f.size() > l.fieldsSeen.size()) {
-        l.fields = nullptr;
-        l.fieldsSize = 0;
-        return;
-    }
-    l.fields = f.data();
-    l.fieldsSize = uint8_t(f.size());
-    std::memcpy(l.fieldsSeen.data(), f.data(), f.size());
-}
-
 void PhysicsScene::pushCollider(Collider& c) {
     auto& l = c.link_;
+    l.changed = false;
     SceneObject& o = c.object();
     const bool moved = placementChanged(o, l.chain, l.chainLength, !l.body);
     if (moved) l.scale = o.transform().lossyScale();
@@ -381,10 +363,10 @@ void PhysicsScene::pushCollider(Collider& c) {
             return;
         }
     }
-    if (c.isTrigger != l.trigger) backend_.setTrigger(l.id, l.trigger = c.isTrigger);
-    if (o.layer != l.layer) backend_.setColliderLayer(l.id, l.layer = o.layer);
-    if (c.material.get() != l.material) {
-        l.material = c.material.get();
+    if (c.isTrigger() != l.trigger) backend_.setTrigger(l.id, l.trigger = c.isTrigger());
+    if (o.layer() != l.layer) backend_.setColliderLayer(l.id, l.layer = o.layer());
+    if (c.material().get() != l.material) {
+        l.material = c.material().get();
         backend_.setColliderMaterial(l.id, materialId(l.material));
     }
     if (!moved) return;
@@ -411,31 +393,19 @@ void PhysicsScene::stepAndReport(float fixedDelta) {
     settle();
     pushMaterials();
     for (RigidBody* rb : bodies_) pushBody(*rb);
-    // Most colliders never change (the city's static ones): they are passed over on a few
-    // compares, fetched ahead since the walk is bound by reading them.
+    // Most colliders never change (the city's static ones). While no field of any collider
+    // was written, no layer set and no watched transform moved, only those on bodies can have
+    // moved; else each is passed over on a few compares.
     const uint64_t watched = world_.watchedChanges();
     const bool staticPlacementsStill = watched == watchedChangesSeen_;
+    const bool othersStill =
+        staticPlacementsStill && fieldChanges_ == fieldChangesSeen_ && world_.layerChanges() == layerChangesSeen_;
     watchedChangesSeen_ = watched;
-    const size_t n = colliders_.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (i + 16 < n) {
-            const char* ahead = reinterpret_cast<const char*>(colliders_[i + 16]);
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + 64);
-        }
-        if (i + 8 < n) {  // its first lines are in by now: what they point to
-            const Collider& next = *colliders_[i + 8];
-            if (const std::byte* f = next.link_.fields) __builtin_prefetch(f);
-            const SceneObject& o = next.object();
-            __builtin_prefetch(&o.layer);
-            __builtin_prefetch(&o.transform());
-            __builtin_prefetch(reinterpret_cast<const char*>(&o.transform()) + 64);
-        }
-        Collider& c = *colliders_[i];
-        if (unchanged(c, staticPlacementsStill)) continue;
-        pushCollider(c);
-        noteFields(c);
-    }
+    fieldChangesSeen_ = fieldChanges_;
+    layerChangesSeen_ = world_.layerChanges();
+    const std::vector<Collider*>& walk = othersStill ? bodyColliders_ : colliders_;
+    for (Collider* c : walk)
+        if (!unchanged(*c, staticPlacementsStill)) pushCollider(*c);
     settle();  // colliders whose shape failed before are tried again
     backend_.step(fixedDelta);
     writeBack();

@@ -57,6 +57,9 @@ public:
     void disable(Joint& j);
     void forget(PhysicMaterial& m);
 
+    // A collider's field was written (Collider::fieldsChanged).
+    void noteFieldsChanged() { ++fieldChanges_; }
+
     // A body whose transform was moved by code since the last step jumps there now.
     void teleportIfMoved(RigidBody& rb);
 
@@ -71,11 +74,10 @@ private:
     void makeJoint(Joint& j);
     void pushBody(RigidBody& rb);
     void pushCollider(Collider& c);
-    // Whether nothing the collider is made from changed since its last push: its fields,
-    // trigger flag, material, layer and the change counts of its transforms.
+    // Whether nothing the collider is made from changed since its last push: no field was
+    // written, its layer and the change counts of its transforms read as before.
     // A static collider's transforms are checked only when a watched transform changed.
     static bool unchanged(const Collider& c, bool staticPlacementsStill);
-    static void noteFields(Collider& c);
     void pushMaterials();
     void writeBack();
     void deliver();
@@ -85,12 +87,16 @@ private:
     PhysicsWorld backend_;
     std::vector<RigidBody*> bodies_;  // live ones, parents before children
     std::vector<Collider*> colliders_;
+    std::vector<Collider*> bodyColliders_;  // those of colliders_ on a body, as last made
     std::vector<Joint*> joints_;
     std::vector<PhysicMaterial*> materials_;  // those with a backend material
     std::vector<std::pair<ColliderId, Ref<Collider>>> bySlot_;
     std::vector<ContactEvent> delivery_;
     bool dirty_ = false;
     uint64_t watchedChangesSeen_ = 0;
+    uint64_t fieldChanges_ = 0;
+    uint64_t fieldChangesSeen_ = 0;
+    uint64_t layerChangesSeen_ = 0;
 };
 
 }  // namespace zav

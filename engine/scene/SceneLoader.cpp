@@ -260,7 +260,7 @@ private:
                 if (!it->is_string()) fail(where, "expected a layer name, got " + describeJsonType(*it));
                 int layer = project_.layerIndex(it->get<std::string>());
                 if (layer < 0) fail(where, "no layer named " + it->dump() + " in the project");
-                o.layer = layer;
+                o.setLayer(layer);
             });
         if (auto it = j.find("active"); it != j.end()) step([&] {
                 if (!it->is_boolean()) fail(originOf(*it, at, "active"), "expected true or false, got " + describeJsonType(*it));

@@ -41,13 +41,13 @@ void Pongar::onTriggerEnter(Collider& other) {
     body->setFrozen(freeze::All);
     other.object().transform().setParent(hangPoint, true);
     if (Collider* own = object().getComponent<Collider>()) own->setEnabled(false);
-    if (RigidBody* before = caughtBody.get(); before && before != body && riderLayer_ >= 0) before->object().layer = riderLayer_;
+    if (RigidBody* before = caughtBody.get(); before && before != body && riderLayer_ >= 0) before->object().setLayer(riderLayer_);
     caughtBody = body;
     riderLayer_ = -1;
     if (Scenes* scenes = Scenes::of(world()))
-        if (int ride = scenes->project().layerIndex("Pongador"); ride >= 0 && other.object().layer != ride) {
-            riderLayer_ = other.object().layer;
-            other.object().layer = ride;
+        if (int ride = scenes->project().layerIndex("Pongador"); ride >= 0 && other.object().layer() != ride) {
+            riderLayer_ = other.object().layer();
+            other.object().setLayer(ride);
         }
 }
 
@@ -58,7 +58,7 @@ void Pongar::LiberarJogador() {
     if (!body)
         if (SceneObject* p = player.get()) body = p->getComponent<RigidBody>();
     if (!body) return;
-    if (body == caughtBody.get() && riderLayer_ >= 0) body->object().layer = riderLayer_;
+    if (body == caughtBody.get() && riderLayer_ >= 0) body->object().setLayer(riderLayer_);
     caughtBody.reset();
     riderLayer_ = -1;
     body->setFrozen(static_cast<uint8_t>((body->frozen() & ~freeze::Position) | freeze::Rotation));

@@ -21,9 +21,9 @@ void TriggerEventController::onCreated() {
         glue::reportMissing(*this, "Collider");
         return;
     }
-    if (!own->isTrigger) {
+    if (!own->isTrigger()) {
         log::warning("O Collider em " + object().name + " não está configurado como trigger. Configurando como trigger.");
-        own->isTrigger = true;
+        own->setTrigger(true);
     }
 }
 

@@ -140,7 +140,7 @@ void MotoController::onPhysicsStep() {
 
     // 2. Centre of mass: forward while the throttle pulls straight, less so high in the gear.
     if (stuntMode) {
-        if (auto* box = object().getComponent<BoxCollider>()) rb->setCenterOfMass(box->center);
+        if (auto* box = object().getComponent<BoxCollider>()) rb->setCenterOfMass(box->center());
     } else {
         const float d = (rawCustomAccelerationAxis > 0 && customSteerAxis == 0) ? 1.0f - 0.5f * engineSettings.gearRatio : 0.0f;
         rb->setCenterOfMass(centerOfMassOffset + Vec3(0, 0, d));

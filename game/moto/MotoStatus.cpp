@@ -65,7 +65,7 @@ void MotoStatus::HandleDislodged() {
         startSequence(MotocontrollerToggle(false));
     }
 
-    if (auto* box = controller.object().getComponent<BoxCollider>()) rb->setCenterOfMass(box->center);
+    if (auto* box = controller.object().getComponent<BoxCollider>()) rb->setCenterOfMass(box->center());
 
     if (ragdollPrefab) {
         SceneObject& templ = *ragdollPrefab;

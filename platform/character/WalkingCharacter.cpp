@@ -73,7 +73,7 @@ void WalkingCharacter::onPhysicsStep() {
     float dt = world().time().fixedDelta;
     Vec3 up = Vec3::up();
     isGrounded = Physics::raycast(world(), transform().position() + up * 0.1f, Vec3::down(), 0.1f + groundCheckDistance,
-                                  allBut(object().layer));
+                                  allBut(object().layer()));
 
     Vec3 move;
     if (walksFreely()) {
@@ -155,7 +155,7 @@ void CharacterFollowCamera::place(bool jump) {
     Vec3 back = Quat::euler(pitch, yaw, 0) * Vec3::back();
     float reach = distance;
     RayHit hit;
-    uint32_t mask = collisionMask != 0 ? collisionMask : allBut(c->object().layer);
+    uint32_t mask = collisionMask != 0 ? collisionMask : allBut(c->object().layer());
     // The camera stops short of what stands between it and the character.
     if (Physics::sphereCast(world(), pivot, collisionRadius, back, hit, distance, mask)) reach = std::fmax(0.1f, hit.distance);
     Transform& t = moved();

@@ -51,7 +51,7 @@ Vec3 BikeFollowCamera::unblocked(const SceneObject& f, Vec3 lookAt, Vec3 wanted)
     if (reach < 1e-4f) return wanted;
     const SceneObject* b = bike();
     uint32_t mask = collisionMask;
-    if (mask == 0) mask = allBut(f.layer) & (b ? allBut(b->layer) : ~0u);
+    if (mask == 0) mask = allBut(f.layer()) & (b ? allBut(b->layer()) : ~0u);
     auto own = [&](const RayHit& h) {
         const Transform& t = h.collider->transform();
         return (b && t.isChildOf(b->transform())) || t.isChildOf(f.transform());

@@ -79,7 +79,7 @@ void Trailer::onPhysicsStep() {
     WheelCommand cmd;
     if (!coupled) cmd.brakeForce = parkingBrakeForce;
     else if (TruckController* t = truck.get()) cmd.brakeForce = brakeForce * t->brakeInput;
-    uint32_t mask = groundMask != 0 ? groundMask : ~(1u << (static_cast<unsigned>(object().layer) & 31u));
+    uint32_t mask = groundMask != 0 ? groundMask : ~(1u << (static_cast<unsigned>(object().layer()) & 31u));
     stepWheels(world(), *rb, wheels, suspension, cmd, world().time().fixedDelta, mask);
 }
 

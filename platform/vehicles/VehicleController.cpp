@@ -37,7 +37,7 @@ void VehicleController::onStarted() {
 }
 
 uint32_t VehicleController::wheelMask() const {
-    return groundMask != 0 ? groundMask : ~(1u << (static_cast<unsigned>(object().layer) & 31u));
+    return groundMask != 0 ? groundMask : ~(1u << (static_cast<unsigned>(object().layer()) & 31u));
 }
 
 void VehicleController::burnFuel(float dt) {

@@ -5,17 +5,36 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/cli/Runner.h"
 #include "app/desktop/App.h"
 #include "app/desktop/Notices.h"
+#include "engine/scene/Project.h"
 #include "support/TestWorld.h"
 
 namespace zav::test {
 
 inline std::filesystem::path sourceDir() { return ZAV_SOURCE_DIR; }
 inline std::filesystem::path fixture(const char* name) { return sourceDir() / "tests/app/desktop/fixtures" / name; }
+
+// Replays a recorded script headless on the project's first scene, with a fresh data folder,
+// and returns the log lines (the recording's quit ends it). `code` receives the run's result.
+inline std::vector<std::string> replayHeadless(const Project& project, const std::filesystem::path& script,
+                                               const std::filesystem::path& dataDir, int& code, bool summary = false) {
+    cli::RunOptions o;
+    o.scene = project.scenes[0].file;
+    o.script = script;
+    o.frames = 1000;
+    o.dataDir = dataDir;
+    o.summary = summary;
+    std::vector<std::string> lines;
+    code = cli::runScene(o, &project, [&](std::string_view l) { lines.emplace_back(l); });
+    return lines;
+}
 
 // SDL unloads the GL driver when its window closes, and the leak checker then takes
 // the memory the driver keeps for itself for leaks it cannot name: keep it loaded.

@@ -19,7 +19,7 @@ protected:
     DrawListTest() { takeNotices(); }
     MeshRenderer& add(const char* name, const char* mesh, MaterialRef material, int layer = 0) {
         SceneObject& o = world.createObject(name);
-        o.layer = layer;
+        o.setLayer(layer);
         auto& r = o.addComponent<MeshRenderer>();
         r.mesh = mesh;
         r.material = std::move(material);
@@ -194,7 +194,7 @@ TEST_F(DrawListTest, OnlyWhatTheCameraDrawsAndWhatIsLive) {
 TEST_F(DrawListTest, LightsAreTheSunAndTheFirstEightLamps) {
     auto light = [&](const char* name, LightType type, Vec3 at, int layer = 0) -> Light& {
         SceneObject& o = world.createObject(name);
-        o.layer = layer;
+        o.setLayer(layer);
         o.transform().setPosition(at);
         auto& l = o.addComponent<Light>();
         l.type = type;

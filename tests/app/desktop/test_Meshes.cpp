@@ -56,10 +56,10 @@ TEST(Meshes, EveryShapeFacesOutwardsAndHasItsSize) {
 
 TEST(Meshes, TerrainFollowsItsHeightsAndRefusesShortData) {
     HeightFieldCollider t;
-    t.samplesX = 3;
-    t.samplesZ = 2;
-    t.size = {20, 4, 10};
-    t.heights = {0, 0.5f, 1, 0, 0.5f, 1};
+    t.setSamplesX(3);
+    t.setSamplesZ(2);
+    t.setSize({20, 4, 10});
+    t.setHeights({0, 0.5f, 1, 0, 0.5f, 1});
     MeshData m = makeTerrain(t);
     ASSERT_EQ(m.vertices.size(), 6u);
     EXPECT_EQ(m.indices.size(), 2u * 2 * 3);
@@ -69,10 +69,13 @@ TEST(Meshes, TerrainFollowsItsHeightsAndRefusesShortData) {
     for (const Vertex& v : m.vertices) EXPECT_GT(v.normal.y, 0);
     for (size_t i = 0; i < m.indices.size(); i += 3) EXPECT_GT(windingNormal(m, i).y, 0);
 
-    t.heights.pop_back();  // fewer heights than samples: nothing to draw, nothing read past the end
+    std::vector<float> heights = t.heights();
+    heights.pop_back();  // fewer heights than samples: nothing to draw, nothing read past the end
+    t.setHeights(heights);
     EXPECT_TRUE(makeTerrain(t).indices.empty());
-    t.heights.push_back(1);
-    t.samplesZ = 1;
+    heights.push_back(1);
+    t.setHeights(heights);
+    t.setSamplesZ(1);
     EXPECT_TRUE(makeTerrain(t).indices.empty());
 }
 

@@ -414,13 +414,9 @@ TEST_F(DesktopTest, ARecordingWithPicksInTheFileListReplaysHeadless) {
     EXPECT_NE(recorded.find("frame 70 pick wait\n"), std::string::npos) << recorded;
     EXPECT_TRUE(std::find(live.begin(), live.end(), "info: Seleção de arquivos cancelada.") != live.end());
 
-    cli::RunOptions o;
-    o.scene = project.scenes[0].file;
-    o.script = record;
-    o.frames = 1000;
-    o.dataDir = replayData.path();
-    std::vector<std::string> replay;
-    ASSERT_EQ(cli::runScene(o, &project, [&](std::string_view l) { replay.emplace_back(l); }), 0);
+    int code = -1;
+    std::vector<std::string> replay = replayHeadless(project, record, replayData.path(), code);
+    ASSERT_EQ(code, 0);
     EXPECT_EQ(replay, live);
 }
 

@@ -219,14 +219,9 @@ TEST_F(DesktopTest, RecordingReplaysHeadlessLineForLine) {
     EXPECT_EQ(deltaAt(recorded, 11), "0.1");
     EXPECT_NE(recorded.find("frame 75 quit"), std::string::npos);
 
-    cli::RunOptions o;
-    o.scene = project.scenes[0].file;
-    o.script = record;
-    o.frames = 1000;  // the recording's quit ends it
-    o.dataDir = replayData.path();
-    o.summary = true;
-    std::vector<std::string> replay;
-    ASSERT_EQ(cli::runScene(o, &project, [&](std::string_view l) { replay.emplace_back(l); }), 0);
+    int code = -1;
+    std::vector<std::string> replay = replayHeadless(project, record, replayData.path(), code, true);
+    ASSERT_EQ(code, 0);
     ASSERT_FALSE(replay.empty());
     // The same frames of the same lengths: the same game time to the millisecond.
     EXPECT_EQ(liveSummary.substr(0, liveSummary.find(" fps=")), replay.back());
@@ -280,13 +275,9 @@ TEST_F(DesktopTest, AnAdvertClosedByAClickReplaysHeadless) {
     live.pop_back();
     EXPECT_NE(readFile(record).find("frame 221 advert close\n"), std::string::npos) << readFile(record);
 
-    cli::RunOptions o;
-    o.scene = project.scenes[0].file;
-    o.script = record;
-    o.frames = 1000;
-    o.dataDir = replayData.path();
-    std::vector<std::string> replay;
-    ASSERT_EQ(cli::runScene(o, &project, [&](std::string_view l) { replay.emplace_back(l); }), 0);
+    int code = -1;
+    std::vector<std::string> replay = replayHeadless(project, record, replayData.path(), code);
+    ASSERT_EQ(code, 0);
     EXPECT_EQ(replay, live);
 }
 

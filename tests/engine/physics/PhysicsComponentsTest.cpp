@@ -37,7 +37,7 @@ protected:
     SceneObject& ground() {
         SceneObject& g = world.createObject("Ground");
         g.transform().setLocalPosition({0, -0.5f, 0});
-        g.addComponent<BoxCollider>().size = {40, 1, 40};
+        g.addComponent<BoxCollider>().setSize({40, 1, 40});
         return g;
     }
     SceneObject& box(const char* name, Vec3 at) {
@@ -107,7 +107,7 @@ TEST_F(PhysicsComponents, TriggerReportsReachBothObjectsAndTheBodysObject) {
     Physics::setGravity(world, {});
     SceneObject& zone = world.createObject("Zone");
     zone.transform().setLocalPosition({0, 0, 3});
-    zone.addComponent<BoxCollider>().isTrigger = true;
+    zone.addComponent<BoxCollider>().setTrigger(true);
     zone.addComponent<Recorder>().log = &heard;
 
     SceneObject& bike = world.createObject("Bike");
@@ -157,12 +157,12 @@ TEST_F(PhysicsComponents, CollisionReportCarriesTheOtherSideAndTheImpactSpeed) {
 
 TEST_F(PhysicsComponents, RaycastsFollowObjectLayersAndSkipTriggers) {
     SceneObject& wall = world.createObject("Wall");
-    wall.layer = 3;
+    wall.setLayer(3);
     wall.transform().setLocalPosition({0, 0, 5});
     wall.addComponent<BoxCollider>();
     SceneObject& zone = world.createObject("Zone");
     zone.transform().setLocalPosition({0, 0, 2});
-    zone.addComponent<BoxCollider>().isTrigger = true;
+    zone.addComponent<BoxCollider>().setTrigger(true);
     SceneObject& crate = box("Crate", {0, 0, 8});
     crate.getComponent<RigidBody>()->setGravityOn(false);
 
@@ -179,7 +179,7 @@ TEST_F(PhysicsComponents, RaycastsFollowObjectLayersAndSkipTriggers) {
     EXPECT_NEAR(hit.distance, 4.0f, 1e-3f);
 
     // A layer moved at run time, and a collider switched off.
-    wall.layer = 0;
+    wall.setLayer(0);
     steps(1);
     EXPECT_TRUE(Physics::raycast(world, {}, Vec3::forward(), kUnlimited, hit, ~(1u << 3)));
     EXPECT_EQ(hit.collider->object().name, "Wall");
@@ -188,9 +188,9 @@ TEST_F(PhysicsComponents, RaycastsFollowObjectLayersAndSkipTriggers) {
     EXPECT_EQ(hit.collider->object().name, "Crate");
 }
 
-// A static collider is passed over while its transforms' change counts and its own fields stand
-// still, so every way of moving it (or anything above it) or reshaping it must show in the
-// next step's ray.
+// A static collider is passed over while its transforms' change counts stand still and nothing
+// was written to its fields or its object's layer, so every way of moving it (or anything above
+// it), reshaping it or setting its layer must show in the next step's ray.
 TEST_F(PhysicsComponents, StaticCollidersFollowEveryWayOfMovingThem) {
     SceneObject& block = world.createObject("Block");
     SceneObject& wall = world.createObject("Wall", &block);
@@ -200,7 +200,14 @@ TEST_F(PhysicsComponents, StaticCollidersFollowEveryWayOfMovingThem) {
     auto distance = [&] {
         steps(1);
         RayHit hit;
-        return Physics::raycast(world, {0, 0, -10}, Vec3::forward(), kUnlimited, hit) ? hit.distance : -1.0f;
+        return Physics::raycast(world, {0, 0, -10}, Vec3::forward(), kUnlimited, hit, ~(1u << 3)) ? hit.distance : -1.0f;
+    };
+    struct NoPaths final : LoadContext {
+        SceneObject* resolve(std::string_view) override { return nullptr; }
+    } noPaths;
+    auto writeByName = [&](const char* field, const Json& value) {  // as a scene load does
+        auto* box = wall.getComponent<BoxCollider>();
+        box->typeInfo()->field(field)->load(box, value, noPaths);
     };
     const struct {
         const char* how;
@@ -216,10 +223,15 @@ TEST_F(PhysicsComponents, StaticCollidersFollowEveryWayOfMovingThem) {
         {"the new parent's position", [&] { elsewhere.transform().setLocalPosition({0, 0, 25}); }, 36.5f},
         {"the world position", [&] { wall.transform().setPosition({0, 0, 4}); }, 13.5f},
         {"a translation", [&] { wall.transform().translate({0, 0, -1}); }, 12.5f},
-        // and what it is made of, written straight into its fields
-        {"its size", [&] { wall.getComponent<BoxCollider>()->size = {1, 1, 3}; }, 11.5f},
-        {"its centre", [&] { wall.getComponent<BoxCollider>()->center = {0, 0, 1}; }, 12.5f},
-        {"made a trigger", [&] { wall.getComponent<BoxCollider>()->isTrigger = true; }, -1.0f},
+        // and what it is made of, with nothing moved
+        {"its size", [&] { wall.getComponent<BoxCollider>()->setSize({1, 1, 3}); }, 11.5f},
+        {"its centre", [&] { wall.getComponent<BoxCollider>()->setCenter({0, 0, 1}); }, 12.5f},
+        {"its object's layer, one the ray skips", [&] { wall.setLayer(3); }, -1.0f},
+        {"its object's layer back", [&] { wall.setLayer(0); }, 12.5f},
+        {"its size written by name", [&] { writeByName("size", Json::array({1, 1, 5})); }, 11.5f},
+        {"made a trigger by name", [&] { writeByName("isTrigger", true); }, -1.0f},
+        {"and back", [&] { wall.getComponent<BoxCollider>()->setTrigger(false); }, 11.5f},
+        {"made a trigger", [&] { wall.getComponent<BoxCollider>()->setTrigger(true); }, -1.0f},
     };
     for (const auto& c : cases) {
         c.move();
@@ -258,11 +270,11 @@ TEST_F(PhysicsComponents, SharedMaterialChangesApplyToEveryColliderUsingIt) {
     SceneObject& wall = world.createObject("Wall");
     wall.transform().setLocalPosition({0, 0, 5});
     auto& wallBox = wall.addComponent<BoxCollider>();
-    wallBox.size = {10, 10, 1};
-    wallBox.material = &rubber;
+    wallBox.setSize({10, 10, 1});
+    wallBox.setMaterial(&rubber);
     SceneObject& ball = world.createObject("Ball");
     auto& rb = ball.addComponent<RigidBody>();
-    ball.addComponent<SphereCollider>().material = &rubber;
+    ball.addComponent<SphereCollider>().setMaterial(&rubber);
     rb.setVelocity({0, 0, 5});
     steps(60);
     EXPECT_NEAR(rb.velocity().z, 0, 0.05f) << "no bounce";
@@ -279,13 +291,13 @@ TEST_F(PhysicsComponents, WheelJointHoldsAndSteersTheWheel) {
     SceneObject& frame = world.createObject("Frame");
     auto& frameRb = frame.addComponent<RigidBody>();
     frameRb.mass = 40;
-    frame.addComponent<BoxCollider>().size = {0.4f, 0.4f, 2};
+    frame.addComponent<BoxCollider>().setSize({0.4f, 0.4f, 2});
     SceneObject& wheel = world.createObject("Wheel", &frame);
     wheel.transform().setLocalPosition({0, -0.3f, 1.2f});
     auto& wheelRb = wheel.addComponent<RigidBody>();
     wheelRb.angularDrag = 0;
     wheelRb.maxAngularVelocity = kUnlimited;
-    wheel.addComponent<SphereCollider>().radius = 0.35f;
+    wheel.addComponent<SphereCollider>().setRadius(0.35f);
     auto& joint = wheel.addComponent<ConfigurableJoint>();
     joint.connectedBody = &frameRb;
     frameRb.setVelocity({0, 0, 3});
@@ -392,14 +404,14 @@ TEST_F(PhysicsComponents, SceneFilesAuthorEveryPhysicsField) {
 TEST_F(PhysicsComponents, ABadMeshIsLoggedAndLeftOut) {
     SceneObject& o = world.createObject("Broken");
     auto& mesh = o.addComponent<MeshCollider>();
-    mesh.vertices = {{0, 0, 0}, {1, 0, 0}};
-    mesh.triangles = {0, 1, 2};
+    mesh.setVertices({{0, 0, 0}, {1, 0, 0}});
+    mesh.setTriangles({0, 1, 2});
     steps(3);
     EXPECT_FALSE(mesh.colliderId());
     ASSERT_EQ(log.lines().size(), 1u) << "logged once, not every step";
     EXPECT_NE(log.lines()[0].text.find("mesh index 2 is out of range"), std::string::npos) << log.lines()[0].text;
     // Mended: built at the next step.
-    mesh.vertices.push_back({0, 0, 1});
+    mesh.setVertices({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}});
     steps(1);
     EXPECT_TRUE(mesh.colliderId());
 }

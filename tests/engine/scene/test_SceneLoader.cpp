@@ -164,7 +164,7 @@ TEST_F(SceneLoaderTest, EveryValueKindLoadsAndReferencesResolveForward) {
 
     SceneObject& o = *world.findByPath("Probe");
     EXPECT_EQ(o.tag, "Player");
-    EXPECT_EQ(o.layer, 3);
+    EXPECT_EQ(o.layer(), 3);
     EXPECT_EQ(o.transform().localPosition(), Vec3(1, 2, 3));
     EXPECT_NEAR(o.transform().localEulerAngles().y, 90, 1e-3);
     EXPECT_EQ(o.transform().localScale(), Vec3(2, 2, 2));

@@ -102,7 +102,7 @@ TEST_F(SceneTemplatesTest, CopiesComeInPlaceWithTheirChangesAndPointIntoThemselv
     EXPECT_TRUE(probe("Bike/Bar", 1).enabled());
 
     // A template inside a template: placed as a child, and found by the outer copy's paths.
-    EXPECT_EQ(world.findByPath("Panel")->layer, 1);
+    EXPECT_EQ(world.findByPath("Panel")->layer(), 1);
     EXPECT_EQ(probe("Panel/Shown/Bar").other.get(), world.findByPath("Panel/Shown/Bar"));
     EXPECT_EQ(probe("Keeper").other.get(), world.findByPath("Panel/Shown/Bar"));
     EXPECT_EQ(probe("Panel/Shown/Bar").outside.get(), world.findByPath("Road"));

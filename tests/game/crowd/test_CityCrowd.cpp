@@ -100,7 +100,7 @@ TEST_F(CityCrowdTest, AWalkerInTheCarsWayIsCarriedAlongAndReleasedByTheButton) {
     runFor(6);
     Pongar& hitch = *at("CarroPongar/Pongar").getComponent<Pongar>();
     ASSERT_EQ(hitch.caughtBody.get(), walker.getComponent<RigidBody>());
-    EXPECT_EQ(walker.layer, 9);  // "Pongador", which meets no vehicle
+    EXPECT_EQ(walker.layer(), 9);  // "Pongador", which meets no vehicle
     float z = walker.transform().position().z;
     runFor(8);
     EXPECT_LT(walker.transform().position().z, z - 8);  // rides down the avenue
@@ -108,7 +108,7 @@ TEST_F(CityCrowdTest, AWalkerInTheCarsWayIsCarriedAlongAndReleasedByTheButton) {
     frames(1);
     EXPECT_EQ(walker.getComponent<RigidBody>()->frozen(), freeze::Rotation);
     EXPECT_EQ(walker.transform().parent(), nullptr);
-    EXPECT_EQ(walker.layer, 4);  // back on "Characters"
+    EXPECT_EQ(walker.layer(), 4);  // back on "Characters"
     EXPECT_FALSE(at("CarroPongar/Pongador").activeSelf());
 }
 

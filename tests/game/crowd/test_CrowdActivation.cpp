@@ -19,7 +19,7 @@ protected:
     Button& button = world.createObject("Botao").addComponent<Button>();
     AtivarAI& ai = world.createObject("Zona").addComponent<AtivarAI>();
     AtivarAITest() {
-        ai.object().addComponent<BoxCollider>().isTrigger = true;
+        ai.object().addComponent<BoxCollider>().setTrigger(true);
         ai.clickButton = &button;
         AtivarAI::CharacterData j;
         j.character = &joao;

@@ -33,7 +33,7 @@ protected:
         car.tag = "Car";
         carBody.kinematic = true;
         hitch.transform().setLocalPosition({2, 0, 0});
-        hitch.addComponent<BoxCollider>().isTrigger = true;
+        hitch.addComponent<BoxCollider>().setTrigger(true);
         point.transform().setLocalPosition({2, 1, 0});
         pongar = &hitch.addComponent<Pongar>();
         pongar->parentTransform = &point.transform();

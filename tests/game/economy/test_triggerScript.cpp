@@ -23,7 +23,7 @@ protected:
         exitProbe = &left.addComponent<test::EconomyProbe>();
         return spawn<triggerScript>("Reward", [&](triggerScript& t) {
             t.object().transform().setLocalPosition({0, 0, 3});
-            t.object().addComponent<BoxCollider>().isTrigger = true;
+            t.object().addComponent<BoxCollider>().setTrigger(true);
             t.valorRecompensaBase = 5;  // the start puts 200 back
             t.onEnter.bindings.push_back({Ref<SceneObject>(&entered), "EconomyProbe", "Ping", {}});
             t.onExit.bindings.push_back({Ref<SceneObject>(&left), "EconomyProbe", "Ping", {}});

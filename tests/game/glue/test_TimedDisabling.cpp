@@ -37,7 +37,7 @@ protected:
     SceneObject& button = world.createObject("Botao");
     TimedDisablingTest() {
         anim.graph = somersaultGraph();
-        zone.isTrigger = true;
+        zone.setTrigger(true);
         triggers.collidersToDisable = {&zone};
         triggers.animacoesDesativarColliders = {"Danca", "Mortal", "Base Layer.Mortal"};
         buttons.objetosToDesativar = {&button};

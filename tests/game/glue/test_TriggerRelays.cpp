@@ -39,13 +39,13 @@ TEST_F(TriggerRelaysTest, ASolidColliderIsMadeATriggerWithOneWarning) {
     auto& box = ramp.addComponent<BoxCollider>();
     ramp.addComponent<TriggerEventController>();
     frames(3);
-    EXPECT_TRUE(box.isTrigger);
+    EXPECT_TRUE(box.isTrigger());
     EXPECT_EQ(logTexts(), Strings{"O Collider em Rampa não está configurado como trigger. Configurando como trigger."});
 }
 
 TEST_F(TriggerRelaysTest, OnlyTheBikesChassisRaisesTheMotorcycleEvents) {
     SceneObject& ramp = world.createObject("Rampa");
-    ramp.addComponent<BoxCollider>().isTrigger = true;
+    ramp.addComponent<BoxCollider>().setTrigger(true);
     auto& relay = ramp.addComponent<TriggerEventController>();
     bind(relay.onTriggerEnterEvent, enter);
     bind(relay.onTriggerExitEvent, leave);
@@ -64,7 +64,7 @@ TEST_F(TriggerRelaysTest, OnlyTheBikesChassisRaisesTheMotorcycleEvents) {
 
 TEST_F(TriggerRelaysTest, TriggerEventLogsAndRaisesForCarsOnly) {
     SceneObject& zone = world.createObject("ZonaCarro");
-    zone.addComponent<BoxCollider>().isTrigger = true;
+    zone.addComponent<BoxCollider>().setTrigger(true);
     auto& relay = zone.addComponent<triggerEvent>();
     bind(relay.onEnter, enter);
     bind(relay.onExit, leave);
@@ -84,7 +84,7 @@ TEST_F(TriggerRelaysTest, AtivarComColisaoHidesAtTheFirstBikeLeaving) {
     SceneObject& sign = world.createObject("Placa");
     sign.setActive(false);
     SceneObject& zone = world.createObject("ZonaMotos");
-    zone.addComponent<BoxCollider>().isTrigger = true;
+    zone.addComponent<BoxCollider>().setTrigger(true);
     auto& relay = zone.addComponent<AtivarComColisao>();
     relay.objetosParaAtivar = {&sign};
     frames(1);

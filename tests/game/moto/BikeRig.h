@@ -33,8 +33,8 @@ struct BikeRig {
         body = &bike->addComponent<RigidBody>();
         body->mass = 150;
         auto& box = bike->addComponent<BoxCollider>();
-        box.center = {0, 0.75f, 0.3f};
-        box.size = {0.4f, 0.6f, 1.6f};
+        box.setCenter({0, 0.75f, 0.3f});
+        box.setSize({0.4f, 0.6f, 1.6f});
 
         SceneObject& frontWheel = wheel(world, "FrontWheel", kFrontZ, front);
         SceneObject& rearWheel = wheel(world, "RearWheel", kRearZ, rear);
@@ -45,8 +45,8 @@ struct BikeRig {
         handles.transform().setLocalPosition({0, 1.1f, 0.9f});
 
         auto& material = world.createObject("WheelMaterial").addComponent<PhysicMaterial>();
-        frontWheel.getComponent<SphereCollider>()->material = &material;
-        rearWheel.getComponent<SphereCollider>()->material = &material;
+        frontWheel.getComponent<SphereCollider>()->setMaterial(&material);
+        rearWheel.getComponent<SphereCollider>()->setMaterial(&material);
 
         // Added last, as in a scene: every part it looks up at start is there.
         moto = &bike->addComponent<MotoController>();
@@ -84,14 +84,14 @@ struct BikeRig {
     }
 
 private:
-    static void world_box(SceneObject& o, Vec3 size) { o.addComponent<BoxCollider>().size = size; }
+    static void world_box(SceneObject& o, Vec3 size) { o.addComponent<BoxCollider>().setSize(size); }
 
     SceneObject& wheel(World& world, const char* name, float z, RigidBody*& rb) {
         SceneObject& w = world.createObject(name, bike);
         w.transform().setLocalPosition({0, kWheelRadius, z});
         rb = &w.addComponent<RigidBody>();
         rb->mass = 12;
-        w.addComponent<SphereCollider>().radius = kWheelRadius;
+        w.addComponent<SphereCollider>().setRadius(kWheelRadius);
         w.addComponent<ConfigurableJoint>().connectedBody = body;
         return w;
     }

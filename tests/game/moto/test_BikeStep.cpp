@@ -38,7 +38,7 @@ float run(const Case& c) {
         SceneObject& g = world.createObject("Chao");
         g.tag = "Ground";
         g.transform().setPosition({0, -0.5f, 0});
-        g.addComponent<BoxCollider>().size = {200, 1, 2000};
+        g.addComponent<BoxCollider>().setSize({200, 1, 2000});
     } else {
         rig.body->drag = 0;  // so that the brake alone slows it
         for (RigidBody* rb : {rig.body, rig.front, rig.rear}) rb->gravityOn = false;

@@ -83,16 +83,26 @@ at 48 quit
 // at a 60 Hz and at a 120 Hz display's frame length. The front wheel is a body of its own, so
 // the wall stopped it before the frame got there, and whether the frame still touched the wall
 // fast enough depended on the timing: at 120 Hz no bike crashed.
+namespace {
+// The city's rideable bikes, and the chooser's steps to each (second rider, second bike).
+struct CityBike { const char* bike; bool secondRider, secondBike; };
+constexpr CityBike kCityBikes[] = {{"Moto1A", false, false}, {"Moto1B", false, true}, {"Moto2A", true, false}, {"Moto2B", true, true}};
+
+// Chooses the rider and the bike as a player does, and boards at 2 s.
+std::string chooseAndBoard(const CityBike& c) {
+    std::string script;
+    if (c.secondRider) script += "at 0.5 click Selecao/ProximoPersonagem\n";
+    script += "at 0.6 click Selecao/SelecionarPersonagem\n";
+    if (c.secondBike) script += "at 0.7 click Selecao/ProximaMoto\n";
+    return script + "at 0.8 click Selecao/SelecionarMoto\nat 2 click CanvasEntrarSair/EntrarSair\n";
+}
+}  // namespace
+
 TEST(CityRiderRoad, EveryBikeShowsStuntsOnAWheelieLandsItAndCrashesIntoTheWall) {
-    struct Case { const char* bike; bool secondRider, secondBike; };
     for (double dt : {1.0 / 60, 0.0083})
-        for (Case c : {Case{"Moto1A", false, false}, Case{"Moto1B", false, true}, Case{"Moto2A", true, false}, Case{"Moto2B", true, true}}) {
+        for (const CityBike& c : kCityBikes) {
             const std::string b = c.bike;
-            std::string script;
-            if (c.secondRider) script += "at 0.5 click Selecao/ProximoPersonagem\n";
-            script += "at 0.6 click Selecao/SelecionarPersonagem\n";
-            if (c.secondBike) script += "at 0.7 click Selecao/ProximaMoto\n";
-            script += "at 0.8 click Selecao/SelecionarMoto\nat 2 click CanvasEntrarSair/EntrarSair\nat 2.5 axis Vertical 1\n";
+            std::string script = chooseAndBoard(c) + "at 2.5 axis Vertical 1\n";
             script += "at 4 key down LeftShift\n";
             for (const char* t : {"4.2", "4.3", "4.4", "4.5"}) script += std::string("at ") + t + " print CanvasMoto/Manobras/Botao1 active\n";
             script += "at 4.6 key up LeftShift\n";
@@ -109,17 +119,11 @@ TEST(CityRiderRoad, EveryBikeShowsStuntsOnAWheelieLandsItAndCrashesIntoTheWall) 
 // The wall alone, straight on at full throttle, at frame lengths and throttle timings that
 // land the front wheel on the wall at different points of a physics step.
 TEST(CityRiderRoad, EveryBikeRiddenIntoTheWallThrowsTheRiderOff) {
-    struct Case { const char* bike; bool secondRider, secondBike; };
     for (double dt : {1.0 / 60, 0.0083})
         for (const char* throttle : {"2.5", "2.61", "2.73"})
-            for (Case c : {Case{"Moto1A", false, false}, Case{"Moto1B", false, true}, Case{"Moto2A", true, false}, Case{"Moto2B", true, true}}) {
+            for (const CityBike& c : kCityBikes) {
                 const std::string b = c.bike;
-                std::string script;
-                if (c.secondRider) script += "at 0.5 click Selecao/ProximoPersonagem\n";
-                script += "at 0.6 click Selecao/SelecionarPersonagem\n";
-                if (c.secondBike) script += "at 0.7 click Selecao/ProximaMoto\n";
-                script += "at 0.8 click Selecao/SelecionarMoto\nat 2 click CanvasEntrarSair/EntrarSair\n";
-                script += std::string("at ") + throttle + " axis Vertical 1\n";
+                std::string script = chooseAndBoard(c) + std::string("at ") + throttle + " axis Vertical 1\n";
                 script += "at 10 print " + b + " MotoStatus.dislodged\nat 10 quit\n";
                 const auto lines = play(script, dt);
                 SCOPED_TRACE(b + " at dt " + std::to_string(dt) + ", throttle from " + throttle + " s");

@@ -18,7 +18,7 @@ TEST_F(LevelRide, NoWheelieOnALongFlatSlab) {
     SceneObject& ground = world.createObject("Chao");
     ground.tag = "Ground";
     ground.transform().setPosition({0, -0.5f, 0});
-    ground.addComponent<BoxCollider>().size = {200, 1, 2000};
+    ground.addComponent<BoxCollider>().setSize({200, 1, 2000});
     BikeRig rig(world, {0, 0, -950});
     test::tuneAsBundled(rig);
     world.input().setAxis("Vertical", 1);  // full throttle, straight on, for 8 s

@@ -141,7 +141,7 @@ TEST_F(MotoControllerTest, WheelieFlagFromTheTwoProbes) {
             SceneObject& g = world.createObject("Slab");
             g.tag = "Ground";
             g.transform().setPosition({x, 10 - 0.5f, z});
-            g.addComponent<BoxCollider>().size = {1, 1, 0.4f};
+            g.addComponent<BoxCollider>().setSize({1, 1, 0.4f});
         };
         if (c.groundUnderFront) slab(BikeRig::kFrontZ);
         if (c.groundUnderRear) slab(BikeRig::kRearZ);
@@ -159,7 +159,7 @@ TEST_F(MotoControllerTest, StuntButtonsHiddenOnEveryStepOffAWheelie) {
     SceneObject& under = world.createObject("Slab");
     under.tag = "Ground";
     under.transform().setPosition({0, 9.5f, BikeRig::kRearZ});
-    under.addComponent<BoxCollider>().size = {1, 1, 0.4f};
+    under.addComponent<BoxCollider>().setSize({1, 1, 0.4f});
     auto shown = [&] {
         return rig.buttons[0]->object().activeSelf() && rig.buttons[1]->object().activeSelf() &&
                rig.buttons[2]->object().activeSelf();
@@ -175,7 +175,7 @@ TEST_F(MotoControllerTest, StuntButtonsHiddenOnEveryStepOffAWheelie) {
     SceneObject& front = world.createObject("FrontSlab");
     front.tag = "Ground";
     front.transform().setPosition({0, 9.5f, BikeRig::kFrontZ});
-    front.addComponent<BoxCollider>().size = {1, 1, 0.4f};
+    front.addComponent<BoxCollider>().setSize({1, 1, 0.4f});
     world.time().fixedDelta = 0.02f;
     world.step(0.02f);  // this frame's probes see it: off the wheelie from the next step on
     for (int i = 0; i < 4; ++i) {

@@ -38,7 +38,7 @@ protected:
         Scenes::install(world, project);
         bike.transform().setPosition({0, 1, 0});
         rb.gravityOn = false;
-        box.center = {0, 0.4f, 0.1f};
+        box.setCenter({0, 0.4f, 0.1f});
         controller.centerOfMassOffset = {0, -0.2f, 0};
         controller.motoGeometry.fPhysicsWheel = &front;
         controller.motoGeometry.rPhysicsWheel = &rear;
@@ -136,7 +136,7 @@ TEST_F(MotoStatusTest, CrashWithoutFallenCollidersAndRecovery) {
     EXPECT_TRUE(crashSound.isPlaying());
     EXPECT_FALSE(controls.activeSelf());
     EXPECT_EQ(camera.cullingMask & maskBit, 0u);
-    EXPECT_EQ(rb.centerOfMass, box.center);
+    EXPECT_EQ(rb.centerOfMass, box.center());
     EXPECT_TRUE(front.getComponent<SphereCollider>()->enabled());  // wheels stay without fallen colliders
 
     // The controller goes off a quarter second later, not at once.

@@ -84,14 +84,14 @@ TEST_F(StuntTriggerTest, WithoutControllerTheyWarnAndOnlyLog) {
 TEST_F(StuntTriggerTest, TriggerVolumeTouchingGroundThroughPhysics) {
     test::BikeRig rig(world, {0, 50, 0});
     rig.addStunts(world);
-    groundCollider->size = {20, 1, 20};
+    groundCollider->setSize({20, 1, 20});
     ground->transform().setPosition({0, -0.5f, 30});
     SceneObject& probe = world.createObject("Probe");
     probe.transform().setPosition({0, 1, 30});
     probe.addComponent<RigidBody>();
     auto& volume = probe.addComponent<SphereCollider>();
-    volume.isTrigger = true;
-    volume.radius = 0.2f;
+    volume.setTrigger(true);
+    volume.setRadius(0.2f);
     probe.addComponent<ManobraActivator>();
     frames(1);
     setStuntButtonsActive(rig.stunts, false);

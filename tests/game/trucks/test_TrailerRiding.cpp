@@ -20,7 +20,7 @@ protected:
     EntrarCarretaTest() {
         world.time().fixedDelta = 1.0f / 50;
         anchor.transform().setPosition({2, 1, 0});
-        volume.addComponent<BoxCollider>().isTrigger = true;
+        volume.addComponent<BoxCollider>().setTrigger(true);
         frames(1);
     }
     // A walking player standing still (no gravity, no input) at `at`.

@@ -35,8 +35,8 @@ constexpr float kDt = 0.125f;  // exact in binary: the event times below compare
 class WallFlipTest : public test::TestWorld {
 protected:
     WallFlipTest() {
-        wall.layer = kWallSlot;
-        wall.addComponent<BoxCollider>().size = {4, 2, 0.5f};
+        wall.setLayer(kWallSlot);
+        wall.addComponent<BoxCollider>().setSize({4, 2, 0.5f});
         placeWall(1.5f);
         button.addComponent<Button>();
     }
@@ -94,7 +94,7 @@ TEST_F(WallFlipTest, TheButtonShowsExactlyWhileAWallOfTheWallLayersIsInReach) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.front);
         placeWall(c.front);
-        wall.layer = c.layer;
+        wall.setLayer(c.layer);
         frames(1);
         EXPECT_EQ(shown(), c.near);
         EXPECT_EQ(flip.nearWall, c.near);
@@ -239,7 +239,7 @@ TEST_F(CityWallFlipTest, WalkingUpToABuildingShowsTheButtonAndAFlipPaysASomersau
     walkToTheWall();
     ASSERT_TRUE(button->activeSelf());
     ASSERT_EQ(flip->lastHit.collider->object().path(), "Predios/Predio04");
-    EXPECT_EQ(flip->lastHit.collider->object().layer, world.service<Scenes>()->project().layerIndex("Wall"));
+    EXPECT_EQ(flip->lastHit.collider->object().layer(), world.service<Scenes>()->project().layerIndex("Wall"));
 
     PerformanceTracker& tracker = *world.findFirst<PerformanceTracker>();
     int before = tracker.saltosMortaisRealizados;

@@ -20,17 +20,17 @@ namespace {
 class CharacterTest : public test::TestWorld {
 protected:
     CharacterTest() {
-        ground.addComponent<BoxCollider>().size = {200, 1, 200};
+        ground.addComponent<BoxCollider>().setSize({200, 1, 200});
         ground.transform().setPosition({0, -0.5f, 0});
         camera.addComponent<Camera>();
         camera.transform().setPosition({0, 2, -5});  // looking along +Z
         person.transform().setPosition({0, 0.05f, 0});
-        person.layer = 4;
+        person.setLayer(4);
         person.addComponent<RigidBody>().mass = 70;
         auto& capsule = person.addComponent<CapsuleCollider>();
-        capsule.radius = 0.3f;
-        capsule.height = 1.8f;
-        capsule.center = {0, 0.9f, 0};
+        capsule.setRadius(0.3f);
+        capsule.setHeight(1.8f);
+        capsule.setCenter({0, 0.9f, 0});
         frames(30);  // settle on the ground
     }
     Vec3 flatPosition() const {
@@ -108,7 +108,7 @@ TEST_F(CharacterTest, TheFollowCameraStopsShortOfAWallAndTheFirstPersonViewTakes
 
     SceneObject& wall = world.createObject("Muro");
     wall.transform().setPosition({0, 1, -2});
-    wall.addComponent<BoxCollider>().size = {10, 4, 0.5f};
+    wall.addComponent<BoxCollider>().setSize({10, 4, 0.5f});
     frames(2);
     float z = camera.transform().position().z;
     EXPECT_GT(z, -1.75f + 0.2f) << "in front of the wall's near face, not through it";

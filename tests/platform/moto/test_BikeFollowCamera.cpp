@@ -132,10 +132,10 @@ TEST_F(BikeFollowCameraTest, WithoutTargetFollowsTheActiveRideableBike) {
 
 // A wall 1 m behind the bike, 0.5 m thick: its near face at z = -1.
 TEST_F(BikeFollowCameraTest, StaysOutOfAWallBehindTheBikeAndLetsOutWhenItIsGone) {
-    bike.layer = 3;  // the bike's own layer never stops the camera; the wall's does
+    bike.setLayer(3);  // the bike's own layer never stops the camera; the wall's does
     auto& wall = world.createObject("Wall");
     wall.transform().setPosition({0, 2, -1.25f});
-    wall.addComponent<BoxCollider>().size = {20, 4, 0.5f};
+    wall.addComponent<BoxCollider>().setSize({20, 4, 0.5f});
     auto inWall = [&] {
         Vec3 p = cam.transform().position();
         return std::fabs(p.x) < 10 && p.y < 4 && std::fabs(p.z + 1.25f) < 0.25f + follow.collisionRadius * 0.5f;
@@ -168,15 +168,15 @@ TEST_F(BikeFollowCameraTest, StaysOutOfAWallBehindTheBikeAndLetsOutWhenItIsGone)
 }
 
 TEST_F(BikeFollowCameraTest, TheBikeItselfDoesNotPullItIn) {
-    bike.layer = 3;
+    bike.setLayer(3);
     // Parts of the bike's own behind the point looked at: one on its layer, a wheel on another.
     auto& tail = world.createObject("Tail", &bike);
-    tail.layer = 3;
+    tail.setLayer(3);
     tail.transform().setLocalPosition({0, 1, -3});
-    tail.addComponent<BoxCollider>().size = {2, 3, 1};
+    tail.addComponent<BoxCollider>().setSize({2, 3, 1});
     auto& wheel = world.createObject("Wheel", &bike);
     wheel.transform().setLocalPosition({0, 1, -1.5f});
-    wheel.addComponent<SphereCollider>().radius = 0.4f;
+    wheel.addComponent<SphereCollider>().setRadius(0.4f);
     frames(2);
     EXPECT_NEAR(cam.transform().position().z, -follow.distance, 1e-3f);
 }

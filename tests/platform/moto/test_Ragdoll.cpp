@@ -34,10 +34,10 @@ protected:
         hips.setActive(false);
         hips.addComponent<Ragdoll>().inheritVelocityFrom = &bike;
         hips.addComponent<RigidBody>().mass = 12;
-        hips.addComponent<CapsuleCollider>().radius = 0.15f;
+        hips.addComponent<CapsuleCollider>().setRadius(0.15f);
         chest.transform().setLocalPosition({0, 0.5f, 0});
         chest.addComponent<RigidBody>().mass = 15;
-        chest.addComponent<CapsuleCollider>().radius = 0.15f;
+        chest.addComponent<CapsuleCollider>().setRadius(0.15f);
         chest.addComponent<ConfigurableJoint>().connectedBody = hips.getComponent<RigidBody>();
         frames(1);
         bikeBody.setVelocity({0, 0, 6});

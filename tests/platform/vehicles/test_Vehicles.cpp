@@ -128,16 +128,16 @@ namespace {
 class CarTest : public test::TestWorld {
 protected:
     CarTest() {
-        ground.addComponent<BoxCollider>().size = {400, 1, 400};
+        ground.addComponent<BoxCollider>().setSize({400, 1, 400});
         ground.transform().setPosition({0, -0.5f, 0});
-        car.layer = 3;
+        car.setLayer(3);
         car.transform().setPosition({0, 0.1f, 0});
         auto& rb = car.addComponent<RigidBody>();
         rb.mass = 1200;
         rb.setCenterOfMass({0, 0.5f, 0});
         auto& box = car.addComponent<BoxCollider>();
-        box.center = {0, 0.9f, 0};
-        box.size = {1.8f, 0.8f, 4.2f};
+        box.setCenter({0, 0.9f, 0});
+        box.setSize({1.8f, 0.8f, 4.2f});
         controller.suspension.spring = 35000;
         controller.suspension.damper = 3500;
         for (Vec3 p : {Vec3(-0.8f, 0.6f, 1.3f), Vec3(0.8f, 0.6f, 1.3f), Vec3(-0.8f, 0.6f, -1.3f), Vec3(0.8f, 0.6f, -1.3f)}) {
@@ -220,7 +220,7 @@ TEST(TrailerCoupling, CouplesWithinReachUncouplesOnceAndLinesUpWhenShownAgain) {
         SceneObject& o = w.createObject(name);
         o.transform().setPosition(at);
         o.addComponent<RigidBody>().gravityOn = false;
-        o.addComponent<BoxCollider>().size = {2, 1, 4};
+        o.addComponent<BoxCollider>().setSize({2, 1, 4});
         return o;
     };
     SceneObject& t = body("Carreta", {0, 0, -7});
