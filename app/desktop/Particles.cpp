@@ -158,7 +158,7 @@ void ParticleField::update(const World& world, const Camera* camera) {
     for (Pool& p : pools_) p.seen = false;
     for (const auto& o : world.objects()) {
         if (o->isDestroyed() || !o->activeInHierarchy()) continue;
-        if (camera && !camera->drawsLayer(o->layer)) continue;
+        if (camera && !camera->drawsLayer(o->layer())) continue;
         for (const auto& c : o->components()) {
             auto* s = dynamic_cast<const ParticleSystem*>(c.get());
             if (!s || !s->isActiveAndEnabled()) continue;
