@@ -1,5 +1,6 @@
 // One frame of the bundled city drawn offscreen at 1280x720 (software GL is fine),
-// and the same for a small street of primitives, with draw calls and heap
+// and the same for a small street of primitives, and the city in the rain (its
+// particles moving on by a 60th of a second of game time each drawn frame), with draw calls and heap
 // allocations per drawn frame as counters, and where a frame's time goes:
 //   cpu_ms      the scene's CPU side: collect_ms (walking the scene for renderers and
 //               lights), cull_ms (frustum tests), batch_ms (sorting, instance records),
@@ -23,10 +24,11 @@
 #include "engine/core/Log.h"
 #include "engine/render/Light.h"
 #include "engine/scene/Project.h"
+#include "platform/sky/Sky.h"
 
 namespace {
 
-void drawFrames(benchmark::State& state, const std::filesystem::path& scene, bool sunFromFirstLight) {
+void drawFrames(benchmark::State& state, const std::filesystem::path& scene, bool sunFromFirstLight, bool rain = false) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     zav::Log::clearSinks();
@@ -43,11 +45,16 @@ void drawFrames(benchmark::State& state, const std::filesystem::path& scene, boo
         if (auto lights = app.world().findAll<zav::Light>(); !lights.empty()) lights[0]->type = zav::LightType::Directional;
     zav::Application::setShadowsEnabled(true);
     for (int i = 0; i < 3; ++i) app.frame();  // warm: meshes, textures, buffers
+    if (rain) {
+        if (auto* weather = app.world().findFirst<zav::SkyWeather>()) weather->force(1);
+        for (int i = 0; i < 120; ++i) app.frame();  // the rain at its fullest
+    }
     uint64_t allocations = 0;
     double collect = 0, cull = 0, batch = 0, upload = 0, submit = 0, gl = 0, finish = 0;
     int timed = 0;  // frames with a GL time
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
+        if (rain) app.world().time().time += 1.0 / 60.0;
         uint64_t before = zav::bench::allocations.load();
         app.drawOnly();
         allocations += zav::bench::allocations.load() - before;
@@ -70,6 +77,7 @@ void drawFrames(benchmark::State& state, const std::filesystem::path& scene, boo
     state.counters["draw_calls"] = s.drawCalls;
     state.counters["renderers"] = s.instances;
     state.counters["culled"] = s.culled;
+    state.counters["particles"] = s.particles;
     auto perFrame = [](double v) { return benchmark::Counter(v, benchmark::Counter::kAvgIterations); };
     state.counters["cpu_ms"] = perFrame(collect + cull + batch + upload);
     state.counters["collect_ms"] = perFrame(collect);
@@ -88,6 +96,11 @@ void BM_DrawCityFrame(benchmark::State& state) {
     drawFrames(state, std::filesystem::path(ZAV_SOURCE_DIR) / "content/scenes/city.json", false);
 }
 BENCHMARK(BM_DrawCityFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DrawRainyCityFrame(benchmark::State& state) {
+    drawFrames(state, std::filesystem::path(ZAV_SOURCE_DIR) / "content/scenes/city.json", false, true);
+}
+BENCHMARK(BM_DrawRainyCityFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DrawStreetFrame(benchmark::State& state) {
     drawFrames(state, std::filesystem::path(ZAV_SOURCE_DIR) / "tests/app/desktop/fixtures/primitives.json", true);

@@ -25,6 +25,7 @@ struct LitUniforms {
 };
 LitUniforms litU;
 GLint depthViewProj, skyInvViewProj, skyTopU, skyHorizonU;
+GLint partViewProj, partCameraPos, partCameraRight, partCameraUp, partFogColor, partFogFar;
 
 // The per-instance attributes (shaders/lit.vert): the model matrix in four columns, then
 // colour, glow and gloss, texture placement, and the normal matrix in three columns.
@@ -59,6 +60,24 @@ SceneRenderer::SceneRenderer(const Project* project, Textures& textures) : proje
     skyHorizonU = gl::uniform(sky_, "uHorizon");
     glGenVertexArrays(1, &skyVao_);
     glGenBuffers(1, &instanceVbo_);
+    particle_ = gl::program(shaders::kParticleVertex, shaders::kParticleFragment, "particle");
+    partViewProj = gl::uniform(particle_, "uViewProj");
+    partCameraPos = gl::uniform(particle_, "uCameraPos");
+    partCameraRight = gl::uniform(particle_, "uCameraRight");
+    partCameraUp = gl::uniform(particle_, "uCameraUp");
+    partFogColor = gl::uniform(particle_, "uFogColor");
+    partFogFar = gl::uniform(particle_, "uFogFar");
+    // The particles' records are the only attributes: the corners come from gl_VertexID.
+    glGenVertexArrays(1, &particleVao_);
+    glGenBuffers(1, &particleVbo_);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    for (GLuint a = 0; a < 3; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), offset(a * 4 * sizeof(float)));
+        glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
     glGenQueries(kTimers, timers_);
 }
 
@@ -71,6 +90,9 @@ SceneRenderer::~SceneRenderer() {
     glDeleteQueries(kTimers, timers_);
     glDeleteBuffers(1, &instanceVbo_);
     glDeleteVertexArrays(1, &skyVao_);
+    glDeleteVertexArrays(1, &particleVao_);
+    glDeleteBuffers(1, &particleVbo_);
+    glDeleteProgram(particle_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
     glDeleteProgram(lit_);
@@ -205,6 +227,7 @@ void SceneRenderer::draw(const World& world, int width, int height) {
               camera->clearFlags == CameraClear::Sky ? skyHorizon : camera->clearColor, width, height};
 
     list_.collect(world, camera, meshes_, this);
+    particles_.update(world, camera);
     stats_.collectMs = msSince(t);
     Mat4 lightViewProj;
     int shadowSize = 0;
@@ -224,6 +247,7 @@ void SceneRenderer::draw(const World& world, int width, int height) {
     beginLitPasses(view, lightViewProj, shadows);
     litPass(false);  // opaque
     litPass(true);   // see-through, over the opaque ones
+    particlePass(view);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -235,6 +259,7 @@ void SceneRenderer::draw(const World& world, int width, int height) {
     stats_.submitMs = msSince(t);
     stats_.instances = static_cast<int>(list_.instances.size());
     stats_.culled = list_.culled;
+    stats_.particles = static_cast<int>(particles_.instances.size());
     stats_.shadows = shadows;
 }
 
@@ -377,6 +402,37 @@ void SceneRenderer::litPass(bool seeThrough) {
         ++stats_.drawCalls;
         ++stats_.batches;
     }
+}
+
+// Every particle in one call, over the scene (blended, depth-tested, not writing depth).
+void SceneRenderer::particlePass(const View& view) {
+    const auto& list = particles_.instances;
+    if (list.empty()) return;
+    const size_t bytes = list.size() * sizeof(ParticleInstance);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    if (bytes > particleCapacity_) {
+        particleCapacity_ = std::max(bytes, particleCapacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity_), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), list.data());
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(particle_);
+    const Transform& eye = view.camera.transform();
+    const Vec3 right = eye.right(), up = eye.up();
+    glUniformMatrix4fv(partViewProj, 1, GL_FALSE, view.viewProj.m);
+    glUniform3f(partCameraPos, view.eye.x, view.eye.y, view.eye.z);
+    glUniform3f(partCameraRight, right.x, right.y, right.z);
+    glUniform3f(partCameraUp, up.x, up.y, up.z);
+    glUniform3f(partFogColor, view.fog.r, view.fog.g, view.fog.b);
+    glUniform1f(partFogFar, std::max(view.camera.farClip, 1.0f));
+    glBindVertexArray(particleVao_);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(list.size()));
+    ++stats_.drawCalls;
+    ++stats_.particleBatches;
 }
 
 }  // namespace zav::desktop

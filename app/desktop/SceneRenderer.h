@@ -5,7 +5,8 @@
 // the shadows setting is on (the quality level picks the map's size and reach).
 //
 // A frame is its passes, in order: the sun's shadow map, the sky (or the clear colour),
-// the opaque batches, then the see-through ones blended over them. The draw list says
+// the opaque batches, the see-through ones blended over them, then the particles of every
+// effect the camera draws, all in one instanced draw (unlit, blended, not writing depth). The draw list says
 // what is drawn and by which lights; the shaders are in shaders/, built into the program.
 // Renderers outside the view (or, for the shadow map, outside the sun's box) are left
 // out; those sharing a mesh and a texture are one instanced draw call, each with its
@@ -16,6 +17,7 @@
 
 #include "app/desktop/DrawList.h"
 #include "app/desktop/Gl.h"
+#include "app/desktop/Particles.h"
 #include "app/desktop/Textures.h"
 #include "engine/math/Color.h"
 
@@ -33,6 +35,8 @@ struct DrawStats {
     int shadowBatches = 0;  // instanced draws into the shadow map
     int instances = 0;      // renderers drawn
     int culled = 0;         // renderers the camera draws that lie outside its view
+    int particleBatches = 0;  // draws of particles (at most one a frame)
+    int particles = 0;        // particles drawn
     bool shadows = false;
     // The CPU side of the frame, in milliseconds: walking the scene for renderers and
     // lights, the frustum tests, sorting into batches, and the buffer uploads; then the
@@ -88,12 +92,16 @@ private:
     void skyPass(const View& view);
     void beginLitPasses(const View& view, const Mat4& lightViewProj, bool shadows);
     void litPass(bool seeThrough);
+    void particlePass(const View& view);
     void readTimer();
 
     const Project* project_;
     Textures& textures_;
     MeshLibrary meshes_;
     DrawList list_;
+    ParticleField particles_;
+    GLuint particle_ = 0, particleVao_ = 0, particleVbo_ = 0;
+    size_t particleCapacity_ = 0;  // bytes
     std::vector<GpuMesh> gpu_;
     GLuint instanceVbo_ = 0;
     size_t instanceCapacity_ = 0;  // bytes

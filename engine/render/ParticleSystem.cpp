@@ -46,6 +46,14 @@ ZAV_COMPONENT(ParticleSystem) {
     t.field("startSize", &ParticleSystem::startSize);
     t.field("startColor", &ParticleSystem::startColor);
     t.field("rateOverTime", &ParticleSystem::rateOverTime);
+    t.field("shape", &ParticleSystem::shape);
+    t.field("direction", &ParticleSystem::direction);
+    t.field("coneAngle", &ParticleSystem::coneAngle);
+    t.field("boxSize", &ParticleSystem::boxSize);
+    t.field("gravity", &ParticleSystem::gravity);
+    t.field("maxParticles", &ParticleSystem::maxParticles);
+    t.field("stretch", &ParticleSystem::stretch);
+    t.field("followCamera", &ParticleSystem::followCamera);
     t.property("isPlaying", [](const ParticleSystem& p) { return p.isPlaying(); });
     t.property("time", [](const ParticleSystem& p) { return p.time(); });
     t.op("play", &ParticleSystem::play);

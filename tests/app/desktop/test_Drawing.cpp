@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/scene/Project.h"
 
 namespace zav::test {
@@ -78,8 +79,45 @@ TEST_F(DesktopTest, TheCityIsAFewDozenDrawCalls) {
     EXPECT_GT(s.instances, 300);
     EXPECT_GT(s.culled, 0);
     EXPECT_LT(s.drawCalls, 60);
-    EXPECT_EQ(s.drawCalls, s.shadowBatches + 1 + s.batches);
+    EXPECT_EQ(s.drawCalls, s.shadowBatches + 1 + s.batches + s.particleBatches);
     Application::setShadowsEnabled(false);
+}
+
+// A playing effect draws its particles in its colour, in one draw; a paused game holds the
+// picture still; a stopped effect's particles die away and leave the picture clear.
+TEST_F(DesktopTest, ParticlesShowWhilePlayingAndDieAwayWhenStopped) {
+    open(320, 180);
+    app->loadScene(fixture("particles.json"));
+    auto greenPixels = [&] {
+        int n = 0;
+        for (int y = 0; y < 180; ++y)
+            for (int x = 0; x < 320; ++x) {
+                auto c = pixel(x, y);
+                if (c[1] > 120 && c[0] < 80 && c[2] < 80) ++n;
+            }
+        return n;
+    };
+    for (int i = 0; i < 40; ++i) app->frame();
+    EXPECT_GT(greenPixels(), 2000);
+    const desktop::DrawStats& s = app->stats();
+    EXPECT_EQ(s.particleBatches, 1);
+    EXPECT_GT(s.particles, 150);
+    EXPECT_EQ(s.drawCalls, 1);  // nothing else in the scene, and no sky
+
+    app->world().time().timeScale = 0;
+    app->frame();
+    auto still = app->picture();
+    for (int i = 0; i < 5; ++i) app->frame();
+    EXPECT_EQ(app->picture(), still) << "paused, the particles stand still";
+    app->world().time().timeScale = 1;
+
+    app->world().findByPath("Fx")->getComponent<ParticleSystem>()->stop();
+    for (int i = 0; i < 20; ++i) app->frame();
+    EXPECT_GT(greenPixels(), 0) << "a third of a second after the stop the last ones still show";
+    for (int i = 0; i < 50; ++i) app->frame();
+    EXPECT_EQ(greenPixels(), 0);
+    EXPECT_EQ(app->stats().particleBatches, 0);
+    EXPECT_EQ(app->stats().drawCalls, 0);
 }
 
 // The sun's shadow map darkens the grass behind the bike only while shadows are on.
