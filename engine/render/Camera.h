@@ -48,7 +48,7 @@ public:
 };
 
 inline constexpr std::array<std::pair<CameraClear, const char*>, 2> kCameraClearNames{
-    {{CameraClear::Sky, "sky"}, {CameraClear::Colour, "colour"}}};
+    {{CameraClear::Sky, "sky"}, {CameraClear::Colour, "color"}}};
 ZAV_ENUM_TEXT_CODEC(CameraClear, kCameraClearNames);
 
 }  // namespace zav

@@ -16,7 +16,7 @@ namespace {
 nlohmann::json riderScene(const char* to) {
     std::string text = R"({"name": "Rider", "objects": [
       {"name": "Main Camera", "tag": "MainCamera",
-       "components": [{"type": "Camera", "depth": 1, "clearFlags": "colour", "cullingMask": 7}]},
+       "components": [{"type": "Camera", "depth": 1, "clearFlags": "color", "cullingMask": 7}]},
       {"name": "Rider", "components": [
         {"type": "AnimationController", "graph": {"name": "mini", "layers": [{"name": "Base", "states": [
             {"name": "Sit", "length": 1}, {"name": "Wave", "length": 1}],
