@@ -14,6 +14,7 @@
 #include "app/desktop/App.h"
 #include "app/desktop/Notices.h"
 #include "engine/scene/Project.h"
+#include "game/economy/SaveSystem.h"
 #include "support/TestWorld.h"
 
 namespace zav::test {
@@ -55,6 +56,7 @@ protected:
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         Application::setDataFolder(data.path());
+        SaveSystem::forgetSettings();  // the save's path is formed once per run: form it in this test's folder
         Application::resetQuit();
         desktop::takeNotices();
     }
