@@ -359,6 +359,9 @@ void SceneRenderer::beginLitPasses(const View& view, const Mat4& lightViewProj, 
     glUniformMatrix4fv(litU.lightViewProj, 1, GL_FALSE, lightViewProj.m);
     glUniform3f(litU.cameraPos, view.eye.x, view.eye.y, view.eye.z);
     Vec3 ambient = rgb(lerp(skyHorizon, skyTop, 0.5f), 0.42f);
+    // A night sky is nearly black: a faint moonlight keeps the road and the buildings readable.
+    const Vec3 moonlight{0.11f, 0.12f, 0.17f};
+    ambient = {std::max(ambient.x, moonlight.x), std::max(ambient.y, moonlight.y), std::max(ambient.z, moonlight.z)};
     glUniform3f(litU.ambient, ambient.x, ambient.y, ambient.z);
     glUniform1i(litU.hasSun, lights.sun ? 1 : 0);
     if (lights.sun) {
