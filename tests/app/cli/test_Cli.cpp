@@ -127,6 +127,66 @@ TEST_F(CliTest, PlayHeadlessRunsTheFirstSceneAndEndsWithASummary) {
     EXPECT_EQ(r.out.back(), '\n');
 }
 
+// A stored language reaches the fixed captions of the playing scenes, those inside their templates'
+// copies included, while the figures the game writes itself stay as the game wrote them.
+TEST_F(CliTest, TheStoredLanguageShowsInTheCaptionsOfThePlayingScenes) {
+    struct Case {
+        int locale;
+        std::string city, driving, vehicles;
+    };
+    const Case cases[] = {
+        {1,
+         "Canvas/HUD/RotuloCarteira TextLabel.text = Wallet\n"
+         "Canvas/HUD/Carteira TextLabel.text = $ 0\n"
+         "Canvas/Loja/Capacete Button.label = Helmet  $ 100\n"
+         "CanvasEntrarSair/EntrarSair Button.label = Get on/off\n"
+         "CanvasVestiario/RoupaPadrao Button.label = Default outfit\n"
+         "CanvasMultidao/Retorno/VoltarInicio Button.label = Back to start\n",
+         "MenuCarretas/Selecionar Button.label = Hitch this one\n", "Canvas/Titulo TextLabel.text = Choose a vehicle\n"},
+        {2,
+         "Canvas/HUD/RotuloCarteira TextLabel.text = Cartera\n"
+         "Canvas/HUD/Carteira TextLabel.text = $ 0\n"
+         "Canvas/Loja/Capacete Button.label = Casco  $ 100\n"
+         "CanvasEntrarSair/EntrarSair Button.label = Subir/Bajar\n"
+         "CanvasVestiario/RoupaPadrao Button.label = Ropa original\n"
+         "CanvasMultidao/Retorno/VoltarInicio Button.label = Volver al inicio\n",
+         "MenuCarretas/Selecionar Button.label = Enganchar este\n", "Canvas/Titulo TextLabel.text = Elige el vehículo\n"},
+    };
+    const std::string city = file("city.txt",
+                                  "frame 2 print Canvas/HUD/RotuloCarteira TextLabel.text\n"
+                                  "frame 2 print Canvas/HUD/Carteira TextLabel.text\n"
+                                  "frame 2 print Canvas/Loja/Capacete Button.label\n"
+                                  "frame 2 print CanvasEntrarSair/EntrarSair Button.label\n"
+                                  "frame 2 print CanvasVestiario/RoupaPadrao Button.label\n"
+                                  "frame 2 print CanvasMultidao/Retorno/VoltarInicio Button.label\n");
+    const std::string driving = file("driving.txt", "frame 2 print MenuCarretas/Selecionar Button.label\n");
+    const std::string vehicles = file("vehicles.txt", "frame 2 print Canvas/Titulo TextLabel.text\n");
+    // Only the printed lines: the scenes' own notices are not what this looks at.
+    auto printed = [](const std::string& out) {
+        std::string lines;
+        for (size_t at = 0, end; at < out.size(); at = end + 1) {
+            end = out.find('\n', at);
+            if (end == std::string::npos) end = out.size();
+            std::string line = out.substr(at, end - at);
+            if (line.find(" = ") != std::string::npos && line.find(": ") == std::string::npos) lines += line + "\n";
+        }
+        return lines;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        file("preferences.json", "{\"Localekey\":{\"int\":" + std::to_string(c.locale) + "}}");
+        Result a = runZav("play --headless --scene city --frames 2 --script " + city + dir());
+        EXPECT_EQ(a.code, 0) << a.out;
+        EXPECT_EQ(printed(a.out), c.city) << a.out;
+        Result b = runZav("play --headless --scene conducao --frames 2 --script " + driving + dir());
+        EXPECT_EQ(b.code, 0) << b.out;
+        EXPECT_EQ(printed(b.out), c.driving) << b.out;
+        Result v = runZav("play --headless --scene veiculos --frames 2 --script " + vehicles + dir());
+        EXPECT_EQ(v.code, 0) << v.out;
+        EXPECT_EQ(printed(v.out), c.vehicles) << v.out;
+    }
+}
+
 // Each setting of the options panel, set in one run of the program and read in the next.
 TEST_F(CliTest, TheOptionsOutliveARestartOfTheProgramAndQuitEndsTheRunWell) {
     const std::string set = file("set.txt",
