@@ -77,13 +77,10 @@ void Sky::onUpdate() {
 // --- weather presets ---------------------------------------------------------------------------
 
 namespace {
-struct PresetFiles {
-    std::filesystem::path folder;  // empty: the project's content folder / "weather"
-    std::map<std::string, WeatherPresetsRef, std::less<>> loaded;
-};
-PresetFiles& presetFiles() {
-    static PresetFiles f;
-    return f;
+// The presets read so far, by file: two projects may name different files alike.
+std::map<std::string, WeatherPresetsRef, std::less<>>& loadedPresets() {
+    static std::map<std::string, WeatherPresetsRef, std::less<>> loaded;
+    return loaded;
 }
 
 struct NoObjects : LoadContext {
@@ -108,16 +105,11 @@ WeatherPresetsRef parsePresets(const nlohmann::json& j, LoadContext& ctx, std::s
 }
 }  // namespace
 
-void weather::setFolder(std::filesystem::path folder) {
-    presetFiles().folder = std::move(folder);
-    presetFiles().loaded.clear();
-}
-
 WeatherPresetsRef weather::load(std::string_view name) {
-    auto& f = presetFiles();
+    auto& loaded = loadedPresets();
     if (!content::plainName(name)) throw FieldError(content::refusal(name, "weather presets"));
-    std::filesystem::path file = (f.folder.empty() ? content::folder() / "weather" : f.folder) / (std::string(name) + ".json");
-    if (auto it = f.loaded.find(file.string()); it != f.loaded.end()) return it->second;  // by file: projects differ
+    std::filesystem::path file = content::folder() / "weather" / (std::string(name) + ".json");
+    if (auto it = loaded.find(file.string()); it != loaded.end()) return it->second;
     std::string text;
     try {
         text = files::readText(file);
@@ -137,7 +129,7 @@ WeatherPresetsRef weather::load(std::string_view name) {
     } catch (const FieldError& e) {
         throw FieldError("weather presets " + file.string() + " at " + (e.path.empty() ? "/" : e.path) + ": " + e.what());
     }
-    f.loaded.emplace(file.string(), list);
+    loaded.emplace(file.string(), list);
     return list;
 }
 

@@ -107,9 +107,9 @@ struct Codec<WeatherPresetsRef> {
     static void remap(WeatherPresetsRef&, const RefRemap&) {}
 };
 
-// Where preset files are looked up: "content/weather" from the working folder by default.
+// Preset files are read from the "weather" folder of the loaded project's content folder
+// (content::folder()), once each.
 namespace weather {
-void setFolder(std::filesystem::path folder);
 WeatherPresetsRef load(std::string_view name);
 }  // namespace weather
 
