@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -58,20 +59,42 @@ struct CompactTicker : PlainBase {
     void update() override { work(acc, id); }
 };
 
-void BM_UpdateDispatch(benchmark::State& state) {
+// Four types taking turns: the engine's loop can call no two neighbours the same way, so every
+// component costs a call through its type's loop (the worst case), against four plain classes
+// taking turns in the baseline.
+template <int K>
+struct TickerOf : Ticker {
+    void onUpdate() override { work(acc, id + K); }
+};
+template <int K>
+struct PlainTickerOf : PlainTicker {
+    void update() override { work(acc, id + K); }
+};
+
+template <class... Types>
+void runDispatch(benchmark::State& state) {
     zav::Log::clearSinks();
     zav::World world;
     auto n = static_cast<int>(state.range(0));
-    for (int i = 0; i < n; ++i) {
-        auto& o = world.createObject("T");
-        o.addComponent<Ticker>().id = i;
-    }
+    for (int i = 0; i < n;)  // one of each type in turn
+        ((i < n ? (void)(world.createObject("T").addComponent<Types>().id = i++) : void()), ...);
     for (int i = 0; i < 3; ++i) world.step(1.0f / 60.0f);  // start calls, hook lists settle
     uint64_t before = zav::bench::allocations.load();
     for (auto _ : state) world.step(1.0f / 60.0f);
     state.counters["allocs"] = static_cast<double>(zav::bench::allocations.load() - before) / static_cast<double>(state.iterations());
 }
+void BM_UpdateDispatch(benchmark::State& state) { runDispatch<Ticker>(state); }
 BENCHMARK(BM_UpdateDispatch)->Arg(10000);
+void BM_UpdateDispatchMixed(benchmark::State& state) { runDispatch<TickerOf<0>, TickerOf<1>, TickerOf<2>, TickerOf<3>>(state); }
+BENCHMARK(BM_UpdateDispatchMixed)->Arg(10000);
+
+void runList(benchmark::State& state, const std::vector<PlainBase*>& list) {
+    uint64_t before = zav::bench::allocations.load();
+    for (auto _ : state)
+        for (PlainBase* o : list) o->update();
+    benchmark::ClobberMemory();
+    state.counters["allocs"] = static_cast<double>(zav::bench::allocations.load() - before) / static_cast<double>(state.iterations());
+}
 
 template <class T>
 void runBaseline(benchmark::State& state) {
@@ -82,17 +105,38 @@ void runBaseline(benchmark::State& state) {
         objects[i].id = static_cast<int>(i);
         list.push_back(&objects[i]);
     }
-    uint64_t before = zav::bench::allocations.load();
-    for (auto _ : state)
-        for (PlainBase* o : list) o->update();
-    benchmark::ClobberMemory();
-    state.counters["allocs"] = static_cast<double>(zav::bench::allocations.load() - before) / static_cast<double>(state.iterations());
+    runList(state, list);
 }
+
 
 void BM_UpdateBaseline(benchmark::State& state) { runBaseline<PlainTicker>(state); }
 BENCHMARK(BM_UpdateBaseline)->Arg(10000);
 
 void BM_UpdateBaselineCompact(benchmark::State& state) { runBaseline<CompactTicker>(state); }
 BENCHMARK(BM_UpdateBaselineCompact)->Arg(10000);
+
+// Four classes taking turns, side by side in one array (as same-sized components share a pool).
+void BM_UpdateBaselineMixed(benchmark::State& state) {
+    struct Slot {
+        alignas(PlainTicker) std::byte bytes[sizeof(PlainTicker)];
+    };
+    auto n = static_cast<size_t>(state.range(0));
+    std::vector<Slot> slots(n);
+    std::vector<PlainBase*> list;
+    for (size_t i = 0; i < n; ++i) {
+        PlainTicker* t = nullptr;
+        switch (i % 4) {
+            case 0: t = new (&slots[i]) PlainTickerOf<0>; break;
+            case 1: t = new (&slots[i]) PlainTickerOf<1>; break;
+            case 2: t = new (&slots[i]) PlainTickerOf<2>; break;
+            default: t = new (&slots[i]) PlainTickerOf<3>; break;
+        }
+        t->id = static_cast<int>(i);
+        list.push_back(t);
+    }
+    runList(state, list);
+    for (PlainBase* o : list) o->~PlainBase();
+}
+BENCHMARK(BM_UpdateBaselineMixed)->Arg(10000);
 
 }  // namespace

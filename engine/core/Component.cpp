@@ -1,6 +1,7 @@
 #include "engine/core/Component.h"
 
 #include <memory_resource>
+#include <mutex>
 
 #include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
@@ -36,6 +37,30 @@ void* Transform::operator new(std::size_t size) { return pooled(size, Pool::Tran
 void Transform::operator delete(void* p, std::size_t size) noexcept { unpooled(p, size, Pool::Transforms); }
 void* Sequence::promise_type::operator new(std::size_t size) { return pooled(size); }
 void Sequence::promise_type::operator delete(void* p, std::size_t size) noexcept { unpooled(p, size); }
+
+// --- hook tables ---------------------------------------------------------------------------
+
+namespace {
+// A fixed array, so that a table once handed out never moves while another thread makes a new
+// one. Past its end every type is called through the class, which is only slower.
+constexpr size_t kMaxHookTables = 4096;
+HookTable hookTables[kMaxHookTables] = {HookTable{nullptr,
+                                                 {&HookRunner::run<Component, kHookUpdate>, &HookRunner::run<Component, kHookPhysics>,
+                                                  &HookRunner::run<Component, kHookLate>}}};
+size_t hookTableCount = 1;
+std::mutex hookTablesMutex;
+}  // namespace
+
+uint16_t addHookTable(const HookTable& table) {
+    std::lock_guard lock(hookTablesMutex);
+    if (hookTableCount == kMaxHookTables) return 0;
+    hookTables[hookTableCount] = table;
+    return static_cast<uint16_t>(hookTableCount++);
+}
+
+const HookTable& hookTable(uint16_t index) { return hookTables[index]; }
+
+void HookRunner::failed(const Component& c) { World::logCaught(c); }
 
 Transform& Component::transform() const { return object_->transform(); }
 World& Component::world() const { return object_->world(); }

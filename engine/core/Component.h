@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 
 #include "engine/core/Ref.h"
 #include "engine/core/Sequence.h"
@@ -95,6 +96,8 @@ private:
     bool runnable_ = false;         // started and active and enabled: the frame loop calls it
     uint8_t hooks_ = kAllHooks;     // per-frame hooks the type has (set when attached)
     mutable uint16_t typeId_ = 0;   // the registered type, once looked up (fits the padding)
+    uint16_t hookTable_ = 0;        // how the frame loop calls this type's hooks (HookTable)
+    friend struct HookRunner;
     void refreshState();
     void destroyNow();
 };
@@ -112,6 +115,62 @@ constexpr uint8_t hookMaskOf() {
     if constexpr (!requires { &T::onLateUpdate; }) mask |= Component::kWantsLate;
     else if constexpr (!std::is_same_v<decltype(&T::onLateUpdate), void (Component::*)()>) mask |= Component::kWantsLate;
     return mask;
+}
+
+// --- calling a type's per-frame hooks over a run of its components ---------------------------
+// The frame loop hands each run of same-typed neighbours in a hook list to that type's own loop,
+// which calls the type's hook directly (no look-up through the class, and the compiler may
+// inline it), skips components that are not runnable and catches what each call throws. The
+// order of calls is the list's order, whatever the types.
+using HookRun = void (*)(Component* const* items, size_t count);
+enum HookKind : int { kHookUpdate = 0, kHookPhysics = 1, kHookLate = 2 };
+struct HookTable {
+    const std::type_info* type = nullptr;  // null: any type, each call through the class
+    HookRun run[3] = {};                   // indexed by HookKind
+};
+// Tables are numbered; 0 calls through the class and serves any type.
+uint16_t addHookTable(const HookTable& table);
+const HookTable& hookTable(uint16_t index);
+
+struct HookRunner {
+    template <class T, int Kind>
+    static void run(Component* const* items, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            Component* c = items[i];
+            if (!c->runnable_) continue;
+            try {
+                call<T, Kind>(static_cast<T*>(c));
+            } catch (...) {
+                failed(*c);
+            }
+        }
+    }
+
+private:
+    template <class T, int Kind>
+    static void call(T* t) {
+        // A hook T declares out of reach (protected or private) is called through the class.
+        if constexpr (Kind == kHookUpdate) {
+            if constexpr (!std::is_same_v<T, Component> && requires(T* p) { p->T::onUpdate(); }) t->T::onUpdate();
+            else static_cast<Component*>(t)->onUpdate();
+        } else if constexpr (Kind == kHookPhysics) {
+            if constexpr (!std::is_same_v<T, Component> && requires(T* p) { p->T::onPhysicsStep(); }) t->T::onPhysicsStep();
+            else static_cast<Component*>(t)->onPhysicsStep();
+        } else {
+            if constexpr (!std::is_same_v<T, Component> && requires(T* p) { p->T::onLateUpdate(); }) t->T::onLateUpdate();
+            else static_cast<Component*>(t)->onLateUpdate();
+        }
+    }
+    static void failed(const Component& c);  // logs the exception being handled (World::logCaught)
+};
+
+// The table of type T, made on first use. Only components whose type is exactly T are run by it
+// (the frame loop checks when it groups a list).
+template <class T>
+uint16_t hookTableOf() {
+    static const uint16_t index = addHookTable(HookTable{
+        &typeid(T), {&HookRunner::run<T, kHookUpdate>, &HookRunner::run<T, kHookPhysics>, &HookRunner::run<T, kHookLate>}});
+    return index;
 }
 
 }  // namespace zav

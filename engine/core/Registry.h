@@ -58,6 +58,7 @@ struct TypeInfo {
     uint16_t id = 0;                 // dense, from 1: what a component keeps to find its type again
     bool isRecord = false;
     uint8_t hooks = Component::kAllHooks;  // the per-frame hooks the type overrides
+    uint16_t hookTable = 0;                // how the frame loop calls them (Component.h)
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Component>()> create;
     std::function<std::unique_ptr<Component>(const Component&)> copy;  // null: not copyable
@@ -213,6 +214,7 @@ bool registerComponent(const char* name, void (*fill)(TypeBuilder<T>&)) {
         info.name = name;
         info.type = typeid(T);
         info.hooks = hookMaskOf<T>();
+        info.hookTable = hookTableOf<T>();
         info.create = [] { return std::unique_ptr<Component>(new T()); };
         if constexpr (std::is_copy_constructible_v<T>)
             info.copy = [](const Component& c) { return std::unique_ptr<Component>(new T(static_cast<const T&>(c))); };

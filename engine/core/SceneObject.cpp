@@ -47,13 +47,14 @@ std::string SceneObject::path() const {
 
 Component& SceneObject::attach(std::unique_ptr<Component> component) {
     const TypeInfo* t = component->typeInfo();
-    return attach(std::move(component), t ? t->hooks : Component::kAllHooks);
+    return attach(std::move(component), t ? t->hooks : Component::kAllHooks, t ? t->hookTable : 0);
 }
 
-Component& SceneObject::attach(std::unique_ptr<Component> component, uint8_t hooks) {
+Component& SceneObject::attach(std::unique_ptr<Component> component, uint8_t hooks, uint16_t hookTable) {
     Component& c = *component;
     c.object_ = this;
     c.hooks_ = hooks;
+    c.hookTable_ = hookTable;
     components_.push_back(std::move(component));
     world_->componentAttached(c);
     return c;

@@ -36,7 +36,7 @@ public:
     T& addComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *c;
-        attach(std::move(c), hookMaskOf<T>());
+        attach(std::move(c), hookMaskOf<T>(), hookTableOf<T>());
         return ref;
     }
     // Attaches a component made elsewhere (the scene loader, copies); its per-frame hooks are
@@ -113,7 +113,7 @@ private:
         for (Transform* ch : transform_.children()) ch->object().collectInChildren<T>(out, includeInactive);
     }
     void refreshActive(bool parentActive);
-    Component& attach(std::unique_ptr<Component> component, uint8_t hooks);
+    Component& attach(std::unique_ptr<Component> component, uint8_t hooks, uint16_t hookTable);
 
     World* world_;
     int layer_ = 0;

@@ -13,9 +13,10 @@ namespace zav {
 
 World::World() {
     components_.reserve(1024);
-    updateList_.reserve(1024);
-    physicsList_.reserve(1024);
-    lateList_.reserve(1024);
+    for (HookList* list : {&updateList_, &physicsList_, &lateList_}) {
+        list->items.reserve(1024);
+        list->runs.reserve(256);
+    }
     lateJoiners_.reserve(64);
     startQueue_.reserve(256);
     sequences_.reserve(64);
@@ -64,9 +65,13 @@ void World::awaken(const std::vector<SceneObject*>& objects) {
 }
 
 void World::addToHookLists(Component& c) {
-    if (c.hooks_ & Component::kWantsUpdate) updateList_.push_back(&c);
-    if (c.hooks_ & Component::kWantsPhysics) physicsList_.push_back(&c);
-    if (c.hooks_ & Component::kWantsLate) lateList_.push_back(&c);
+    auto add = [&](HookList& list) {
+        list.items.push_back(&c);
+        list.stale = true;
+    };
+    if (c.hooks_ & Component::kWantsUpdate) add(updateList_);
+    if (c.hooks_ & Component::kWantsPhysics) add(physicsList_);
+    if (c.hooks_ & Component::kWantsLate) add(lateList_);
 }
 
 void World::componentAttached(Component& c) {
@@ -128,7 +133,13 @@ void World::freeDestroyed() {
     if (!anyDestroyed_) return;
     anyDestroyed_ = false;
     auto dead = [](const Component* c) { return c->destroyed_; };
-    for (auto* list : {&updateList_, &physicsList_, &lateList_}) list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());
+    for (HookList* list : {&updateList_, &physicsList_, &lateList_}) {
+        auto& items = list->items;
+        auto end = std::remove_if(items.begin(), items.end(), dead);
+        if (end == items.end()) continue;
+        items.erase(end, items.end());
+        list->stale = true;
+    }
     components_.erase(std::remove_if(components_.begin(), components_.end(), dead), components_.end());
     startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(), dead), startQueue_.end());
     for (auto& o : objects_) {
@@ -263,36 +274,46 @@ void World::step(float realDelta) {
         time_.fixedTime += time_.fixedDelta;
         runPendingStarts();
         time_.inPhysicsStep = true;
-        runHook(physicsList_, [](Component* c) { c->onPhysicsStep(); });
+        runHook(physicsList_, kHookPhysics);
         if (physics_) guarded(nullptr, "physics", [&] { physics_->stepAndReport(time_.fixedDelta); });
         time_.inPhysicsStep = false;
     }
 
     tasks_.drain();
     runPendingStarts();
-    runHook(updateList_, [](Component* c) { c->onUpdate(); });
+    runHook(updateList_, kHookUpdate);
 
     resumeSequences();
     runTimedCalls();
 
-    runHook(lateList_, [](Component* c) { c->onLateUpdate(); });
+    runHook(lateList_, kHookLate);
 
     if (afterFrame) afterFrame();
     freeDestroyed();
     input_.endFrame();
 }
 
-template <class Hook>
-void World::runHook(std::vector<Component*>& list, Hook hook) {
-    // The list cannot change during the walk, so its start and length stay in registers.
-    walkingHooks_ = true;
-    Component* const* items = list.data();
-    const size_t count = list.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = items[i];
-        if (!c->runnable_) continue;
-        guarded(*c, [&] { hook(c); });
+void World::HookList::regroup(HookKind kind) {
+    stale = false;
+    runs.clear();
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Component& c = *items[i];
+        const HookTable* table = &hookTable(c.hookTable_);
+        // A table serves only its own type: a component made as another type (a class derived
+        // from the one it was attached as) is called through its class.
+        if (table->type && *table->type != typeid(c)) table = &hookTable(0);
+        HookRun run = table->run[kind];
+        if (!runs.empty() && runs.back().run == run) runs.back().count += 1;
+        else runs.push_back({run, static_cast<uint32_t>(i), 1});
     }
+}
+
+void World::runHook(HookList& list, HookKind kind) {
+    if (list.stale) list.regroup(kind);
+    // The list cannot change during the walk (components attached meanwhile wait).
+    walkingHooks_ = true;
+    Component* const* items = list.items.data();
+    for (const HookList::Run& r : list.runs) r.run(items + r.begin, r.count);
     walkingHooks_ = false;
     for (Component* c : lateJoiners_) addToHookLists(*c);
     lateJoiners_.clear();

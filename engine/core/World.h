@@ -198,15 +198,26 @@ private:
 
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<Component*> components_;  // every live component, in creation order
-    // The components whose type has each per-frame hook, in creation order.
-    std::vector<Component*> updateList_, physicsList_, lateList_;
+    // The components whose type has each per-frame hook, in creation order, and the list cut into
+    // runs of neighbours of one type, each run handed to its type's loop (HookTable). The runs are
+    // worked out again when the list has changed.
+    struct HookList {
+        struct Run {
+            HookRun run;
+            uint32_t begin, count;
+        };
+        std::vector<Component*> items;
+        std::vector<Run> runs;
+        bool stale = false;
+        void regroup(HookKind kind);
+    };
+    HookList updateList_, physicsList_, lateList_;
     // While a hook list is walked it must not grow (the walk keeps its start and length):
     // components attached meanwhile wait here. They are not started yet, so they miss nothing.
     bool walkingHooks_ = false;
     std::vector<Component*> lateJoiners_;
     void addToHookLists(Component& c);
-    template <class Hook>
-    void runHook(std::vector<Component*>& list, Hook hook);
+    void runHook(HookList& list, HookKind kind);
     std::vector<Component*> startQueue_;
     std::vector<SequenceEntry> sequences_;
     std::vector<TimedCall> timedCalls_;

@@ -356,3 +356,63 @@ TEST_F(WorldTest, AHierarchyWalkVisitsInactiveObjectsInHierarchyOrder) {
     EXPECT_EQ(viaTransforms, walk(true));
     EXPECT_EQ(rider.getComponentsInChildren<Transform>().size(), 4u);
 }
+
+namespace {
+// Notes its object's name on each update; throws, or switches another component off, when asked.
+struct Noter : Component {
+    std::vector<std::string>* out = nullptr;
+    bool fail = false;
+    Component* switchOff = nullptr;
+    void onUpdate() override {
+        out->push_back(object().name);
+        if (switchOff) switchOff->setEnabled(false);
+        if (fail) throw std::runtime_error("noter failed");
+    }
+};
+// A second type, whose hook is out of reach of the frame loop's direct call.
+struct HiddenNoter : Component {
+    std::vector<std::string>* out = nullptr;
+
+protected:
+    void onUpdate() override { out->push_back(object().name); }
+};
+struct DerivedNoter : Noter {};
+}  // namespace
+
+TEST_F(WorldTest, UpdatesRunInAttachOrderAcrossTypesThroughFailuresSwitchOffsAndRemovals) {
+    std::vector<std::string> seen;
+    auto noter = [&](const char* name) -> Noter& {
+        auto& n = world.createObject(name).addComponent<Noter>();
+        n.out = &seen;
+        return n;
+    };
+    Noter& a = noter("A");
+    Noter& b = noter("B");
+    auto& c = world.createObject("C").addComponent<HiddenNoter>();
+    c.out = &seen;
+    Noter& d = noter("D");
+    Noter& e = noter("E");
+    auto made = std::make_unique<DerivedNoter>();  // made elsewhere, of a type nobody registered
+    made->out = &seen;
+    world.createObject("F").attach(std::move(made));
+    b.fail = true;
+    d.switchOff = &e;  // in the middle of a run of one type
+    frames(1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"A", "B", "C", "D", "F"}));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].text.find("noter failed [B"), std::string::npos) << log.lines()[0].text;
+
+    b.fail = false;
+    d.switchOff = nullptr;
+    e.setEnabled(true);
+    seen.clear();
+    frames(1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"A", "B", "C", "D", "E", "F"}));
+
+    world.destroy(c.object());  // the runs either side join
+    world.destroy(a.object());
+    frames(1);
+    seen.clear();
+    frames(1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"B", "D", "E", "F"}));
+}
