@@ -39,8 +39,7 @@ void drawAdverts(World& world, int width, int height) {
     const float w = static_cast<float>(width), h = static_cast<float>(height);
 
     // The banner's text is sized to its strip, so the strip keeps its shape at every size.
-    const auto banners = sdk->visibleBanners();
-    if (!banners.empty()) {
+    if (sdk->anyBannerVisible()) {
         const char* text = "Advert (simulated)";
         const BannerArea b = bannerArea(width, height);
         const float stripH = b.bottom - b.top, bannerW = b.right - b.left;

@@ -321,6 +321,10 @@ std::vector<std::shared_ptr<BannerView>> AdsSdk::visibleBanners() const {
     return out;
 }
 
+bool AdsSdk::anyBannerVisible() const {
+    return std::any_of(banners_.begin(), banners_.end(), [](const auto& b) { return b->loaded(); });
+}
+
 void AdsSdk::cancelEventsOf(const FullScreenAd& ad) {
     events_.erase(std::remove_if(events_.begin(), events_.end(), [&](const Event& e) { return e.ad.lock().get() == &ad; }),
                   events_.end());

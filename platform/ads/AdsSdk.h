@@ -151,6 +151,7 @@ public:
     // --- for the desktop's drawing -----------------------------------------------------------
     // Banner views alive and loaded, oldest first.
     std::vector<std::shared_ptr<BannerView>> visibleBanners() const;
+    bool anyBannerVisible() const;  // the same question without a list (asked every drawn frame)
     // The advert on screen, or none; seconds it has left.
     std::shared_ptr<FullScreenAd> showing() const { return showing_.lock(); }
     double showingSecondsLeft() const;
