@@ -448,23 +448,12 @@ TEST_F(DesktopTest, CityInterfaceStaysInsideEveryWindowShape) {
 }
 
 namespace {
-bool padAttached = false;
-}  // namespace
-
-// After a virtual pad has been attached, the leak checker's pass at exit now and then crashes
-// in its own thread tracer (a sanitizer fault, not a leak: the test has already passed), so a
-// run that attached one skips that pass. Every other test keeps it; the checks for memory
-// errors stay on everywhere.
-extern "C" int __lsan_is_turned_off() { return padAttached ? 1 : 0; }
-
-namespace {
 // A game controller plugged in, as SDL's virtual joystick: its buttons and axes reach the
 // player through SDL's own events and state, as a real pad's do.
 class Pad {
 public:
     Pad() {
         index_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
-        padAttached = true;
         if (index_ >= 0) joystick_ = SDL_JoystickOpen(index_);
     }
     ~Pad() {
