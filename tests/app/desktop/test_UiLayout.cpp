@@ -198,6 +198,28 @@ std::vector<Piece> pieces(const World& world, int w, int h) {
     return out;
 }
 
+// At every window shape players use: inside the window, and no two pieces on each other.
+void expectClearLayout(const World& world, const std::string& mode) {
+    struct Size { int w, h; };
+    for (Size s : {Size{800, 600}, Size{1280, 720}, Size{1920, 1080}, Size{2560, 1080}}) {
+        std::vector<Piece> all = pieces(world, s.w, s.h);
+        const std::string where = mode + " at " + std::to_string(s.w) + "x" + std::to_string(s.h);
+        for (size_t i = 0; i < all.size(); ++i) {
+            const Piece& a = all[i];
+            EXPECT_TRUE(a.left >= -0.5f && a.top >= -0.5f && a.right <= s.w + 0.5f && a.bottom <= s.h + 0.5f)
+                << a.name << " leaves the window, " << where;
+            for (size_t j = i + 1; j < all.size(); ++j) {
+                const Piece& b = all[j];
+                float dx = std::min(a.right, b.right) - std::max(a.left, b.left);
+                float dy = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+                EXPECT_FALSE(dx > 0.5f && dy > 0.5f) << a.name << " and " << b.name << " overlap, " << where << ": [" << a.left << ", "
+                                                     << a.top << ", " << a.right << ", " << a.bottom << "] and [" << b.left << ", "
+                                                     << b.top << ", " << b.right << ", " << b.bottom << "]";
+            }
+        }
+    }
+}
+
 class CityHud : public ::testing::Test {
 protected:
     CityHud() {
@@ -217,27 +239,7 @@ protected:
         at(path).getComponent<Button>()->click();
         frames(2);
     }
-    // At every window shape players use: inside the window, and no two pieces on each other.
-    void expectClearLayout(const std::string& mode) {
-        struct Size { int w, h; };
-        for (Size s : {Size{800, 600}, Size{1280, 720}, Size{1920, 1080}, Size{2560, 1080}}) {
-            std::vector<Piece> all = pieces(world, s.w, s.h);
-            const std::string where = mode + " at " + std::to_string(s.w) + "x" + std::to_string(s.h);
-            for (size_t i = 0; i < all.size(); ++i) {
-                const Piece& a = all[i];
-                EXPECT_TRUE(a.left >= -0.5f && a.top >= -0.5f && a.right <= s.w + 0.5f && a.bottom <= s.h + 0.5f)
-                    << a.name << " leaves the window, " << where;
-                for (size_t j = i + 1; j < all.size(); ++j) {
-                    const Piece& b = all[j];
-                    float dx = std::min(a.right, b.right) - std::max(a.left, b.left);
-                    float dy = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
-                    EXPECT_FALSE(dx > 0.5f && dy > 0.5f) << a.name << " and " << b.name << " overlap, " << where << ": [" << a.left << ", "
-                                                         << a.top << ", " << a.right << ", " << a.bottom << "] and [" << b.left << ", "
-                                                         << b.top << ", " << b.right << ", " << b.bottom << "]";
-                }
-            }
-        }
-    }
+    void expectClearLayout(const std::string& mode) { zav::desktop::expectClearLayout(world, mode); }
     // A panel the game shows at times, checked against what stands around it, then put away.
     void expectClearWhileShown(const char* path, const std::string& mode) {
         SceneObject& o = at(path);
@@ -309,6 +311,35 @@ TEST_F(CityHud, TheStuntButtonsSwitchTheChosenBikesOwnStunts) {
     frames(2);
     EXPECT_FALSE(stunt("Moto2B", 1));
     EXPECT_TRUE(stunt("Selecao/Moto1A", 1));  // a bike left in the chooser keeps its own
+}
+
+}  // namespace zav::desktop
+
+namespace zav::desktop {
+
+// The menu (the main panel, then the options) and the driving scenes keep their pieces apart
+// and clear of the advert banner, which stays up once the city has shown it.
+TEST(SceneHud, TheMenuAndTheDrivingScenesKeepTheirPiecesApart) {
+    struct Case {
+        const char* scene;
+        const char* click;  // a button pressed first, or none
+    };
+    for (Case c : {Case{"menu", nullptr}, Case{"menu", "Canvas/Painel/Opcoes"}, Case{"conducao", nullptr},
+                   Case{"veiculos", nullptr}}) {
+        Project project = Project::load(std::filesystem::path(ZAV_SOURCE_DIR) / "content/project.json");
+        World world;
+        loadScene(world, std::filesystem::path(ZAV_SOURCE_DIR) / "content/scenes" / (std::string(c.scene) + ".json"), &project);
+        for (int i = 0; i < 3; ++i) world.step(1.0f / 60);
+        std::string mode = c.scene;
+        if (c.click) {
+            SceneObject* b = world.findByPath(c.click);
+            ASSERT_TRUE(b) << c.click;
+            b->getComponent<Button>()->click();
+            for (int i = 0; i < 2; ++i) world.step(1.0f / 60);
+            mode += std::string(" after ") + c.click;
+        }
+        expectClearLayout(world, mode);
+    }
 }
 
 }  // namespace zav::desktop
