@@ -57,6 +57,9 @@ TEST_F(CliTest, RunsTheMenuSceneWithAScriptTheSameWayTwice) {
     Result a = runZav("run content/scenes/menu.json --seconds 2 --script " + script + dir());
     EXPECT_EQ(a.code, 0) << a.out;
     EXPECT_EQ(a.out,
+              // the menu's wallet finds no save in the fresh folder
+              "warning: Nenhum arquivo de salvamento encontrado.\n"
+              "info: Nenhum dado salvo encontrado. Usando valores padrão.\n"
               "Canvas/PainelOpcoes active = true\n"
               "Canvas/PainelOpcoes active = false\n"
               "Canvas/Titulo TextLabel.text = Zav\n");
@@ -107,6 +110,15 @@ TEST_F(CliTest, SaveWriteThenShowAndAnEditedFileIsRefused) {
     Result typo = runZav("save write '{\"carteria\":1}'" + dir());
     EXPECT_EQ(typo.code, 1);
     EXPECT_EQ(typo.out.rfind("error: ", 0), 0u) << typo.out;
+}
+
+// The menu's balance is the saved one from the first frame, before any scene with a wallet of
+// its own has run.
+TEST_F(CliTest, TheMenuShowsTheSavedBalance) {
+    ASSERT_EQ(runZav("save write '{\"carteira\":150,\"totalGanho\":250}'" + dir()).code, 0);
+    Result r = runZav("run content/scenes/menu.json --frames 1 --script " + file("saldo.txt", "frame 1 print Canvas/Saldo TextLabel.text\n") + dir());
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("\nCanvas/Saldo TextLabel.text = $150\n"), std::string::npos) << r.out;
 }
 
 TEST_F(CliTest, TypesListsFieldsDefaultsStateAndOperations) {
@@ -216,6 +228,8 @@ TEST_F(CliTest, TheOptionsOutliveARestartOfTheProgramAndQuitEndsTheRunWell) {
     EXPECT_EQ(b.code, 0) << b.out;
     EXPECT_EQ(b.out,
               "info: playing headless (--headless)\n"
+              "warning: Nenhum arquivo de salvamento encontrado.\n"
+              "info: Nenhum dado salvo encontrado. Usando valores padrão.\n"
               "Configuracoes QualitySettingsManager.currentQualityLevel = 5\n"
               "Configuracoes QualitySettingsManager.shadowsEnabled = true\n"
               "Canvas/PainelOpcoes/Sombras/Sol active = true\n"
@@ -223,7 +237,7 @@ TEST_F(CliTest, TheOptionsOutliveARestartOfTheProgramAndQuitEndsTheRunWell) {
               "Configuracoes VolumeSettings.effects = 0.9\n"
               "Configuracoes VolumeSettings.music = 0.8\n"
               "Canvas/PainelOpcoes/VolumeMusica/Valor TextLabel.text = 80%\n"
-              "summary: frames=2 time=0.033\n");
+              "summary: frames=2 time=0.033 coins=0\n");
 }
 
 TEST_F(CliTest, PlayStartsAtTheNamedScene) {
