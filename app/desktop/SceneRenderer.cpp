@@ -281,7 +281,7 @@ void SceneRenderer::readTimer() {
 // Shadows from the sun, in a box around the camera as far as the quality allows.
 bool SceneRenderer::shadowBox(const View& view, Mat4& lightViewProj, int& size) {
     const Light* sun = list_.lights.sun;
-    if (!sun || !Application::shadowsEnabled()) return false;
+    if (!sun || !sun->shadows || !Application::shadowsEnabled()) return false;
     size = 1024;
     float reach = 50;
     if (project_ && !project_->quality.empty()) {

@@ -1,6 +1,8 @@
 #include "engine/core/Codec.h"
 
 // The value codecs that are not templates: numbers as text, records, vectors, colours, curves.
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -139,8 +141,10 @@ void Codec<Color>::load(Color& v, const nlohmann::json& j, LoadContext&) {
         std::string s = j.get<std::string>();
         unsigned r = 0, g = 0, b = 0, a = 255;
         int n = 0;
-        if (s.size() == 7 && s[0] == '#') n = std::sscanf(s.c_str() + 1, "%2x%2x%2x", &r, &g, &b);
-        else if (s.size() == 9 && s[0] == '#') n = std::sscanf(s.c_str() + 1, "%2x%2x%2x%2x", &r, &g, &b, &a);
+        const bool hex = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+                         std::all_of(s.begin() + 1, s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+        if (hex && s.size() == 7) n = std::sscanf(s.c_str() + 1, "%2x%2x%2x", &r, &g, &b);
+        else if (hex) n = std::sscanf(s.c_str() + 1, "%2x%2x%2x%2x", &r, &g, &b, &a);
         if (n < 3) throw FieldError("expected a colour \"#RRGGBB\" or [r, g, b(, a)], got " + describeJsonType(j));
         v = Color(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
         return;
@@ -175,6 +179,10 @@ void Codec<Curve>::load(Curve& v, const nlohmann::json& j, LoadContext&) {
             key.time = tv[0];
             key.value = tv[1];
         } else if (k.is_object()) {
+            for (auto& [name, value] : k.items())
+                if (name != "time" && name != "value" && name != "in" && name != "out")
+                    throw FieldError("unknown key \"" + name + "\" in a curve key (it has \"time\", \"value\", \"in\" and \"out\")",
+                                     "/" + std::to_string(i));
             auto num = [&](const char* name, float def) {
                 if (!k.contains(name)) return def;
                 if (!k[name].is_number()) throw FieldError(std::string("expected a number for ") + name, "/" + std::to_string(i));

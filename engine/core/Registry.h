@@ -49,6 +49,9 @@ struct OperationInfo {
     std::string name;
     std::string argType;  // empty: no argument
     std::function<void(Component&, const Json& arg, LoadContext&)> call;
+    // Reads a plain argument (a number, a flag, a text, a word) without calling, so that a
+    // click list with a wrong argument is refused when the scene loads; empty for other kinds.
+    std::function<void(const Json& arg, LoadContext&)> checkArg;
 };
 
 struct TypeInfo {
@@ -152,6 +155,7 @@ public:
             if (!arg.is_null()) Codec<Arg>::load(a, arg, ctx);
             (static_cast<T&>(c).*method)(a);
         };
+        o.checkArg = argChecker<Arg>();
         info_.ops.push_back(std::move(o));
     }
     // An operation given as a callable taking (T&) or (T&, Arg).
@@ -168,11 +172,22 @@ public:
                 if (!arg.is_null()) Codec<Arg>::load(a, arg, ctx);
                 fn(static_cast<T&>(c), a);
             };
+            o.checkArg = argChecker<Arg>();
         }
         info_.ops.push_back(std::move(o));
     }
 
 private:
+    // Only plain kinds: reading a reference would leave a pending look-up aimed at a temporary.
+    template <class Arg>
+    static std::function<void(const Json&, LoadContext&)> argChecker() {
+        if constexpr (std::is_arithmetic_v<Arg> || std::is_enum_v<Arg> || std::is_same_v<Arg, std::string>)
+            return [](const Json& arg, LoadContext& ctx) {
+                Arg a{};
+                Codec<Arg>::load(a, arg, ctx);
+            };
+        else return {};
+    }
     template <class V>
     void addField(std::string name, V T::*member, bool authored) {
         FieldInfo f;

@@ -126,7 +126,15 @@ void Codec<SceneEvent>::load(SceneEvent& v, const nlohmann::json& j, LoadContext
         } else {
             const TypeInfo* t = Registry::get().find(b.component);
             if (!t) throw FieldError("unknown component type \"" + b.component + "\"", at + "/component");
-            if (!t->op(b.method)) throw FieldError(b.component + " has no operation \"" + b.method + "\"", at + "/method");
+            const OperationInfo* op = t->op(b.method);
+            if (!op) throw FieldError(b.component + " has no operation \"" + b.method + "\"", at + "/method");
+            if (op->checkArg && !b.arg.is_null()) {
+                try {
+                    op->checkArg(b.arg, ctx);
+                } catch (const FieldError& e) {
+                    throw FieldError(e.what(), at + "/arg" + e.path);
+                }
+            }
             if (!target->getComponent(b.component))
                 throw FieldError("object \"" + path + "\" has no " + b.component, at + "/component");
         }

@@ -120,7 +120,8 @@ TEST_F(DesktopTest, ParticlesShowWhilePlayingAndDieAwayWhenStopped) {
     EXPECT_EQ(app->stats().drawCalls, 0);
 }
 
-// The sun's shadow map darkens the grass behind the bike only while shadows are on.
+// The sun's shadow map darkens the grass behind the bike only while shadows are on, in the
+// player's setting and on the sun itself.
 TEST_F(DesktopTest, ShadowsFollowTheSetting) {
     open(320, 180);
     app->loadScene(fixture("primitives.json"));
@@ -142,6 +143,10 @@ TEST_F(DesktopTest, ShadowsFollowTheSetting) {
     app->frame();
     EXPECT_TRUE(app->stats().shadows);
     EXPECT_LT(brightness(), lit);
+    app->world().findAll<Light>()[0]->shadows = false;
+    app->frame();
+    EXPECT_FALSE(app->stats().shadows) << "a sun that casts none";
+    EXPECT_EQ(brightness(), lit);
     Application::setShadowsEnabled(false);
 }
 
