@@ -255,3 +255,29 @@ TEST_F(CliTest, PlayFromAnotherFolderFindsTheCitysContent) {
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_EQ(r.out.find("error"), std::string::npos) << r.out;
 }
+
+// Every scene a player rides or drives in has the pause panel, and its "Menu principal" goes back
+// to the menu, running again.
+TEST_F(CliTest, EveryPlayingScenePausesAndGoesBackToTheMenu) {
+    const std::string script = file("pause.txt",
+                                    "frame 2 click CanvasPausa/BotaoPausa\n"
+                                    "frame 3 print CanvasPausa/PainelPausa active\n"
+                                    "frame 3 print CanvasPausa MenuControl.GameIsPaused\n"
+                                    "frame 4 click CanvasPausa/PainelPausa/Menu\n"
+                                    "frame 8 print Canvas/Titulo TextLabel.text\n");
+    for (const char* scene : {"city", "conducao", "veiculos", "track"}) {
+        SCOPED_TRACE(scene);
+        Result r = runZav(std::string("play --headless --frames 9 --scene ") + scene + " --script " + script + dir());
+        EXPECT_EQ(r.code, 0) << r.out;
+        std::string printed;  // the script's lines, without the scenes' own notices
+        for (size_t at = 0, end; at < r.out.size(); at = end + 1) {
+            end = std::min(r.out.find('\n', at), r.out.size());
+            if (std::string line = r.out.substr(at, end - at); line.find(" = ") != std::string::npos) printed += line + "\n";
+        }
+        EXPECT_EQ(printed,
+                  "CanvasPausa/PainelPausa active = true\n"
+                  "CanvasPausa MenuControl.GameIsPaused = true\n"
+                  "Canvas/Titulo TextLabel.text = Zav\n")
+            << r.out;
+    }
+}
