@@ -11,7 +11,7 @@
 namespace zav {
 namespace {
 
-constexpr float kDt = 0.02f;
+constexpr float kSleepStep = 0.02f;
 
 struct Resting {
     PhysicsWorld world;
@@ -26,7 +26,7 @@ struct Resting {
         return b;
     }
     void run(int steps) {
-        for (int i = 0; i < steps; ++i) world.step(kDt);
+        for (int i = 0; i < steps; ++i) world.step(kSleepStep);
     }
 };
 
@@ -41,7 +41,7 @@ TEST(Sleeping, ABodyAtRestSleepsAndAnyChangeBesideItWakesIt) {
         BodyId pushed = s.body({5, 0.5f, 0});
         for (int i = 0; i < 400; ++i) {
             s.world.addForce(pushed, {0, 0, 1e-3f});
-            s.world.step(kDt);
+            s.world.step(kSleepStep);
             ASSERT_FALSE(s.world.sleeping(pushed)) << "step " << i;
         }
     }

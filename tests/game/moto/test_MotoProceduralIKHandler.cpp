@@ -11,7 +11,7 @@ using namespace zav;
 
 namespace {
 
-AnimationGraphRef riderGraph() {
+AnimationGraphRef ikRiderGraph() {
     auto g = std::make_shared<AnimationGraph>();
     g->parameters = {{"Speed", AnimationParameterType::Float}, {"isAirborne", AnimationParameterType::Bool}};
     AnimationLayer base;
@@ -50,7 +50,7 @@ protected:
         rb.gravityOn = false;
         moto.setEnabled(false);
         rigObject.addComponent<Rig>();
-        rider.addComponent<AnimationController>().graph = riderGraph();
+        rider.addComponent<AnimationController>().graph = ikRiderGraph();
         hipTarget.transform().setLocalPosition({0, 1, 0});
         chestTarget.transform().setLocalPosition({0, 1.4f, 0.1f});
         headTarget.transform().setLocalPosition({0, 1.7f, 2});
