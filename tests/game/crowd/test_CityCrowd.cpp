@@ -5,6 +5,7 @@
 
 #include "engine/animation/AnimationController.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/Project.h"
 #include "engine/scene/Scenes.h"
 #include "engine/ui/Button.h"
@@ -113,3 +114,19 @@ TEST_F(CityCrowdTest, AWalkerInTheCarsWayIsCarriedAlongAndReleasedByTheButton) {
 }
 
 }  // namespace
+
+// The crowd panel's two camera buttons take turns: the first looks at the dance floor, the
+// second, shown 1.5 s later, gives the view back.
+TEST_F(CityCrowdTest, TheCameraButtonsLookAtTheDanceFloorAndBack) {
+    Camera* before = Camera::findCurrent(world);
+    ASSERT_NE(before, nullptr);
+    at("CanvasMultidao/Camera1").getComponent<Button>()->click();
+    frames(1);
+    EXPECT_EQ(Camera::findCurrent(world), at("PistaDanca/CameraPista").getComponent<Camera>());
+    EXPECT_FALSE(at("CanvasMultidao/Camera2").activeSelf());
+    for (int i = 0; i < 100 && !at("CanvasMultidao/Camera2").activeSelf(); ++i) frames(1);
+    ASSERT_TRUE(at("CanvasMultidao/Camera2").activeSelf());
+    at("CanvasMultidao/Camera2").getComponent<Button>()->click();
+    frames(1);
+    EXPECT_EQ(Camera::findCurrent(world), before);
+}
