@@ -274,19 +274,19 @@ void World::step(float realDelta) {
         time_.fixedTime += time_.fixedDelta;
         runPendingStarts();
         time_.inPhysicsStep = true;
-        runHook(physicsList_, kHookPhysics);
+        runHook<kHookPhysics>(physicsList_);
         if (physics_) guarded(nullptr, "physics", [&] { physics_->stepAndReport(time_.fixedDelta); });
         time_.inPhysicsStep = false;
     }
 
     tasks_.drain();
     runPendingStarts();
-    runHook(updateList_, kHookUpdate);
+    runHook<kHookUpdate>(updateList_);
 
     resumeSequences();
     runTimedCalls();
 
-    runHook(lateList_, kHookLate);
+    runHook<kHookLate>(lateList_);
 
     if (afterFrame) afterFrame();
     freeDestroyed();
@@ -308,12 +308,26 @@ void World::HookList::regroup(HookKind kind) {
     }
 }
 
-void World::runHook(HookList& list, HookKind kind) {
-    if (list.stale) list.regroup(kind);
+template <HookKind Kind>
+void World::runHook(HookList& list) {
+    if (list.stale) list.regroup(Kind);
     // The list cannot change during the walk (components attached meanwhile wait).
     walkingHooks_ = true;
     Component* const* items = list.items.data();
-    for (const HookList::Run& r : list.runs) r.run(items + r.begin, r.count);
+    for (const HookList::Run& r : list.runs) {
+        if (r.count > 1) {
+            r.run(items + r.begin, r.count);
+            continue;
+        }
+        // A lone component: one call through its class costs less than entering its type's loop.
+        Component* c = items[r.begin];
+        if (!c->runnable_) continue;
+        guarded(*c, [c] {
+            if constexpr (Kind == kHookUpdate) c->onUpdate();
+            else if constexpr (Kind == kHookPhysics) c->onPhysicsStep();
+            else c->onLateUpdate();
+        });
+    }
     walkingHooks_ = false;
     for (Component* c : lateJoiners_) addToHookLists(*c);
     lateJoiners_.clear();

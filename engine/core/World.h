@@ -217,7 +217,8 @@ private:
     bool walkingHooks_ = false;
     std::vector<Component*> lateJoiners_;
     void addToHookLists(Component& c);
-    void runHook(HookList& list, HookKind kind);
+    template <HookKind Kind>
+    void runHook(HookList& list);
     std::vector<Component*> startQueue_;
     std::vector<SequenceEntry> sequences_;
     std::vector<TimedCall> timedCalls_;
