@@ -53,6 +53,9 @@ const std::vector<OperationInfo>& Registry::commonOperations() {
             if (&c == &c.transform()) throw std::runtime_error("a transform is always enabled");
             c.setEnabled(arg.get<bool>());
         };
+        o.checkArg = [](const Json& arg, LoadContext&) {
+            if (!arg.is_boolean()) codec_detail::wrong(arg, "true or false");
+        };
         return std::vector<OperationInfo>{o};
     }();
     return ops;

@@ -123,6 +123,8 @@ void Codec<SceneEvent>::load(SceneEvent& v, const nlohmann::json& j, LoadContext
         if (b.component == "SceneObject") {
             if (b.method != "setActive" && b.method != "destroy")
                 throw FieldError("SceneObject has no operation \"" + b.method + "\" (setActive, destroy)", at + "/method");
+            if (b.method == "setActive" && !b.arg.is_null() && !b.arg.is_boolean())
+                throw FieldError("expected true or false, got " + describeJsonType(b.arg), at + "/arg");
         } else {
             const TypeInfo* t = Registry::get().find(b.component);
             if (!t) throw FieldError("unknown component type \"" + b.component + "\"", at + "/component");
