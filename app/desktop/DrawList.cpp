@@ -222,6 +222,7 @@ void DrawList::collect(const World& world, const Camera* camera, MeshLibrary& me
             Instance& in = item.instance;
             in.model = model;
             std::memcpy(in.normal, normal, sizeof normal);
+            in.shadowed = r->receiveShadows ? 1.0f : 0.0f;
             in.color[0] = color.r;
             in.color[1] = color.g;
             in.color[2] = color.b;

@@ -79,8 +79,9 @@ struct Instance {
     // The inverse transpose of the model's 3x3 part, by columns: it turns the normals
     // (worked out once here rather than for every vertex).
     float normal[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    float shadowed = 1;  // 1: the sun's shadow map darkens it; 0: it receives no shadow
 };
-static_assert(sizeof(Instance) == 37 * sizeof(float));
+static_assert(sizeof(Instance) == 38 * sizeof(float));
 
 // The normal matrix of `model` into out[9] (column-major 3x3). A matrix that flattens
 // everything (a scale of 0) keeps its cofactors: such an object has no area to light.

@@ -28,9 +28,10 @@ GLint depthViewProj, skyInvViewProj, skyTopU, skyHorizonU;
 GLint partViewProj, partCameraPos, partCameraRight, partCameraUp, partFogColor, partFogFar;
 
 // The per-instance attributes (shaders/lit.vert): the model matrix in four columns, then
-// colour, glow and gloss, texture placement, and the normal matrix in three columns.
+// colour, glow and gloss, texture placement, the normal matrix in three columns, and whether
+// it receives the sun's shadow.
 constexpr GLuint kModelAttribute = 3, kColorAttribute = 7, kEmissionAttribute = 8, kUvAttribute = 9, kNormalAttribute = 10,
-                 kLastAttribute = 12;
+                 kShadowedAttribute = 13, kLastAttribute = 13;
 
 Vec3 rgb(const Color& c, float k = 1) { return {c.r * k, c.g * k, c.b * k}; }
 
@@ -169,6 +170,8 @@ void SceneRenderer::bindInstances(const GpuMesh& mesh, uint32_t first) {
         glVertexAttribPointer(kNormalAttribute + c, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
                               offset(base + offsetof(Instance, normal) + c * 3 * sizeof(float)));
     }
+    glEnableVertexAttribArray(kShadowedAttribute);
+    glVertexAttribPointer(kShadowedAttribute, 1, GL_FLOAT, GL_FALSE, sizeof(Instance), offset(base + offsetof(Instance, shadowed)));
 }
 
 // The depth pass reads the matrices alone, from the casters' part of the buffer.

@@ -6,6 +6,7 @@ in vec4 vShadow;
 flat in vec4 vColor;        // the material's colour
 flat in vec4 vEmission;     // rgb: its glow; a: its gloss
 flat in vec4 vUvTransform;  // its texture's offset (xy) and scale (zw)
+flat in float vShadowed;    // 1 when it receives the sun's shadow
 out vec4 outColor;
 uniform int uUseTexture;
 uniform sampler2D uTexture;
@@ -28,7 +29,7 @@ uniform vec3 uFogColor;
 uniform float uFogFar;
 
 float sunShadow(vec3 n) {
-    if (uShadows == 0) return 1.0;
+    if (uShadows == 0 || vShadowed < 0.5) return 1.0;
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = 0.0015 + 0.003 * (1.0 - abs(dot(n, -uSunDir)));

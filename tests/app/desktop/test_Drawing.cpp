@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/Project.h"
 
@@ -121,7 +122,7 @@ TEST_F(DesktopTest, ParticlesShowWhilePlayingAndDieAwayWhenStopped) {
 }
 
 // The sun's shadow map darkens the grass behind the bike only while shadows are on, in the
-// player's setting and on the sun itself.
+// player's setting and on the sun itself, and only what receives shadows.
 TEST_F(DesktopTest, ShadowsFollowTheSetting) {
     open(320, 180);
     app->loadScene(fixture("primitives.json"));
@@ -143,6 +144,11 @@ TEST_F(DesktopTest, ShadowsFollowTheSetting) {
     app->frame();
     EXPECT_TRUE(app->stats().shadows);
     EXPECT_LT(brightness(), lit);
+    for (MeshRenderer* r : app->world().findAll<MeshRenderer>()) r->receiveShadows = false;
+    app->frame();
+    EXPECT_TRUE(app->stats().shadows);
+    EXPECT_EQ(brightness(), lit) << "the shadows fall on nothing that receives them";
+    for (MeshRenderer* r : app->world().findAll<MeshRenderer>()) r->receiveShadows = true;
     app->world().findAll<Light>()[0]->shadows = false;
     app->frame();
     EXPECT_FALSE(app->stats().shadows) << "a sun that casts none";
