@@ -61,6 +61,8 @@ struct RefRemap {
 };
 
 const TypeInfo& recordInfo(std::type_index type, const char* cppName);
+// "record NAME" once the record type is registered (plain "record" before).
+std::string recordTypeName(std::type_index type);
 std::string formatFloat(float v);
 std::string formatDouble(double v);
 std::string describeJsonType(const nlohmann::json& j);
@@ -85,7 +87,7 @@ struct Codec;
 // Records: plain structs registered with ZAV_RECORD.
 template <class T, class Enable>
 struct Codec {
-    static std::string typeName() { return "record"; }
+    static std::string typeName() { return recordTypeName(typeid(T)); }
     static void load(T& v, const nlohmann::json& j, LoadContext& ctx) {
         codec_detail::loadRecord(recordInfo(typeid(T), typeid(T).name()), &v, j, ctx);
     }

@@ -119,6 +119,18 @@ void Registry::finalize() {
             std::fprintf(stderr, "zav: registering %s failed: %s\n", name.c_str(), e.what());
         }
     }
+    for (auto& [name, t] : types_) {
+        for (auto& f : t->fields)
+            if (f.describeType) {
+                f.typeName = f.describeType();
+                f.describeType = nullptr;
+            }
+        for (auto& o : t->ops)
+            if (o.describeArg) {
+                o.argType = o.describeArg();
+                o.describeArg = nullptr;
+            }
+    }
     for (auto& [name, t] : types_)
         for (auto& f : t->fields)
             if (f.computeDefault) {
@@ -154,6 +166,11 @@ const TypeInfo& recordInfo(std::type_index type, const char* cppName) {
     const TypeInfo* t = Registry::get().find(type);
     if (!t) throw std::logic_error(std::string("record type not registered: ") + cppName);
     return *t;
+}
+
+std::string recordTypeName(std::type_index type) {
+    const TypeInfo* t = Registry::get().find(type);
+    return t ? "record " + t->name : "record";
 }
 
 void callOperation(Component& c, std::string_view operation, const Json& arg, LoadContext& ctx) {

@@ -35,6 +35,8 @@ using Json = nlohmann::json;
 struct FieldInfo {
     std::string name;
     std::string typeName;
+    // Fills typeName again once every type is registered (a record's kind names the record).
+    std::string (*describeType)() = nullptr;
     std::string defaultText;
     bool authored = true;  // false: run-time state, readable by `print` only
     // `owner` is the component or record the field belongs to.
@@ -48,6 +50,7 @@ struct FieldInfo {
 struct OperationInfo {
     std::string name;
     std::string argType;  // empty: no argument
+    std::string (*describeArg)() = nullptr;  // as FieldInfo::describeType
     std::function<void(Component&, const Json& arg, LoadContext&)> call;
     // Reads a plain argument (a number, a flag, a text, a word) without calling, so that a
     // click list with a wrong argument is refused when the scene loads; empty for other kinds.
@@ -128,6 +131,7 @@ public:
         FieldInfo f;
         f.name = std::move(name);
         f.typeName = Codec<V>::typeName();
+        f.describeType = &Codec<V>::typeName;
         f.authored = false;
         f.print = [getter](const void* o, PrintPath rest, std::string& out) {
             V v = getter(*static_cast<const T*>(o));
@@ -150,6 +154,7 @@ public:
         OperationInfo o;
         o.name = std::move(name);
         o.argType = Codec<Arg>::typeName();
+        o.describeArg = &Codec<Arg>::typeName;
         o.call = [method](Component& c, const Json& arg, LoadContext& ctx) {
             Arg a{};
             if (!arg.is_null()) Codec<Arg>::load(a, arg, ctx);
@@ -167,6 +172,7 @@ public:
             o.call = [fn](Component& c, const Json&, LoadContext&) { fn(static_cast<T&>(c)); };
         } else {
             o.argType = Codec<Arg>::typeName();
+            o.describeArg = &Codec<Arg>::typeName;
             o.call = [fn](Component& c, const Json& arg, LoadContext& ctx) {
                 Arg a{};
                 if (!arg.is_null()) Codec<Arg>::load(a, arg, ctx);
@@ -193,6 +199,7 @@ private:
         FieldInfo f;
         f.name = std::move(name);
         f.typeName = Codec<V>::typeName();
+        f.describeType = &Codec<V>::typeName;
         f.authored = authored;
         if (defaults_)
             f.computeDefault = [d = defaults_, member] {

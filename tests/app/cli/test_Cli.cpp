@@ -127,6 +127,9 @@ TEST_F(CliTest, TypesListsFieldsDefaultsStateAndOperations) {
     EXPECT_NE(r.out.find("\nButton (component)\n  interactable: bool = true\n  onClick: event\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("  click()\n"), std::string::npos);
     EXPECT_NE(r.out.find("  position: vector3, read-only\n"), std::string::npos);
+    // A record's kind names the record, whichever registered first.
+    EXPECT_NE(r.out.find("\n  characters: list of record AtivarAI.CharacterData = []\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n  clips: list of record AnimationClip = []\n"), std::string::npos);
     EXPECT_NE(r.out.find("SceneObject (the object itself, for bindings and call)\n  setActive(bool)\n"), std::string::npos);
 }
 
