@@ -108,7 +108,6 @@ void runBaseline(benchmark::State& state) {
     runList(state, list);
 }
 
-
 void BM_UpdateBaseline(benchmark::State& state) { runBaseline<PlainTicker>(state); }
 BENCHMARK(BM_UpdateBaseline)->Arg(10000);
 

@@ -147,7 +147,7 @@ MeshData makeTerrain(const HeightFieldCollider& t) {
     const int nx = t.samplesX(), nz = t.samplesZ();
     const Vec3 size = t.size();
     const std::vector<float>& heights = t.heights();
-    if (nx < 2 || nz < 2 || t.heights().size() < static_cast<size_t>(nx) * static_cast<size_t>(nz)) return m;
+    if (nx < 2 || nz < 2 || heights.size() < static_cast<size_t>(nx) * static_cast<size_t>(nz)) return m;
     auto at = [&](int i, int j) {
         i = std::clamp(i, 0, nx - 1);
         j = std::clamp(j, 0, nz - 1);

@@ -35,7 +35,7 @@ using Json = nlohmann::json;
 struct FieldInfo {
     std::string name;
     std::string typeName;
-    // Fills typeName again once every type is registered (a record's kind names the record).
+    // Fills typeName once every type is registered (a record's kind names the record).
     std::string (*describeType)() = nullptr;
     std::string defaultText;
     bool authored = true;  // false: run-time state, readable by `print` only
@@ -50,7 +50,7 @@ struct FieldInfo {
 struct OperationInfo {
     std::string name;
     std::string argType;  // empty: no argument
-    std::string (*describeArg)() = nullptr;  // as FieldInfo::describeType
+    std::string (*describeArg)() = nullptr;  // fills argType, as FieldInfo::describeType
     std::function<void(Component&, const Json& arg, LoadContext&)> call;
     // Reads a plain argument (a number, a flag, a text, a word) without calling, so that a
     // click list with a wrong argument is refused when the scene loads; empty for other kinds.
@@ -130,7 +130,6 @@ public:
         using V = std::decay_t<decltype(getter(std::declval<const T&>()))>;
         FieldInfo f;
         f.name = std::move(name);
-        f.typeName = Codec<V>::typeName();
         f.describeType = &Codec<V>::typeName;
         f.authored = false;
         f.print = [getter](const void* o, PrintPath rest, std::string& out) {
@@ -153,7 +152,6 @@ public:
         using Arg = std::decay_t<A>;
         OperationInfo o;
         o.name = std::move(name);
-        o.argType = Codec<Arg>::typeName();
         o.describeArg = &Codec<Arg>::typeName;
         o.call = [method](Component& c, const Json& arg, LoadContext& ctx) {
             Arg a{};
@@ -171,7 +169,6 @@ public:
         if constexpr (std::is_void_v<Arg>) {
             o.call = [fn](Component& c, const Json&, LoadContext&) { fn(static_cast<T&>(c)); };
         } else {
-            o.argType = Codec<Arg>::typeName();
             o.describeArg = &Codec<Arg>::typeName;
             o.call = [fn](Component& c, const Json& arg, LoadContext& ctx) {
                 Arg a{};
@@ -198,7 +195,6 @@ private:
     void addField(std::string name, V T::*member, bool authored) {
         FieldInfo f;
         f.name = std::move(name);
-        f.typeName = Codec<V>::typeName();
         f.describeType = &Codec<V>::typeName;
         f.authored = authored;
         if (defaults_)

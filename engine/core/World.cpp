@@ -315,18 +315,10 @@ void World::runHook(HookList& list) {
     walkingHooks_ = true;
     Component* const* items = list.items.data();
     for (const HookList::Run& r : list.runs) {
-        if (r.count > 1) {
-            r.run(items + r.begin, r.count);
-            continue;
-        }
-        // A lone component: one call through its class costs less than entering its type's loop.
-        Component* c = items[r.begin];
-        if (!c->runnable_) continue;
-        guarded(*c, [c] {
-            if constexpr (Kind == kHookUpdate) c->onUpdate();
-            else if constexpr (Kind == kHookPhysics) c->onPhysicsStep();
-            else c->onLateUpdate();
-        });
+        // A lone component: one call through its class, inlined here, costs less than entering
+        // its type's loop.
+        if (r.count > 1) r.run(items + r.begin, r.count);
+        else HookRunner::run<Component, Kind>(items + r.begin, 1);
     }
     walkingHooks_ = false;
     for (Component* c : lateJoiners_) addToHookLists(*c);

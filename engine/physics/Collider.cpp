@@ -90,49 +90,39 @@ void Collider::colliderFields(TypeBuilder<T>& t) {
     t.property("owningBody", [](const T& c) { return Ref<RigidBody>(c.owningBody()); });
 }
 
-struct BoxCollider::Fields {
-    static void fill(TypeBuilder<BoxCollider>& t) {
-        colliderFields(t);
-        t.field("center", &BoxCollider::center_);
-        t.field("size", &BoxCollider::size_);
-    }
-};
-ZAV_COMPONENT(BoxCollider) { BoxCollider::Fields::fill(t); }
-struct SphereCollider::Fields {
-    static void fill(TypeBuilder<SphereCollider>& t) {
-        colliderFields(t);
-        t.field("center", &SphereCollider::center_);
-        t.field("radius", &SphereCollider::radius_);
-    }
-};
-ZAV_COMPONENT(SphereCollider) { SphereCollider::Fields::fill(t); }
-struct CapsuleCollider::Fields {
-    static void fill(TypeBuilder<CapsuleCollider>& t) {
-        colliderFields(t);
-        t.field("center", &CapsuleCollider::center_);
-        t.field("radius", &CapsuleCollider::radius_);
-        t.field("height", &CapsuleCollider::height_);
-        t.field("direction", &CapsuleCollider::direction_);
-    }
-};
-ZAV_COMPONENT(CapsuleCollider) { CapsuleCollider::Fields::fill(t); }
-struct MeshCollider::Fields {
-    static void fill(TypeBuilder<MeshCollider>& t) {
-        colliderFields(t);
-        t.field("vertices", &MeshCollider::vertices_);
-        t.field("triangles", &MeshCollider::triangles_);
-    }
-};
-ZAV_COMPONENT(MeshCollider) { MeshCollider::Fields::fill(t); }
-struct HeightFieldCollider::Fields {
-    static void fill(TypeBuilder<HeightFieldCollider>& t) {
-        colliderFields(t);
-        t.field("samplesX", &HeightFieldCollider::samplesX_);
-        t.field("samplesZ", &HeightFieldCollider::samplesZ_);
-        t.field("size", &HeightFieldCollider::size_);
-        t.field("heights", &HeightFieldCollider::heights_);
-    }
-};
-ZAV_COMPONENT(HeightFieldCollider) { HeightFieldCollider::Fields::fill(t); }
+void BoxCollider::registerFields(TypeBuilder<BoxCollider>& t) {
+    colliderFields(t);
+    t.field("center", &BoxCollider::center_);
+    t.field("size", &BoxCollider::size_);
+}
+ZAV_COMPONENT(BoxCollider) { BoxCollider::registerFields(t); }
+void SphereCollider::registerFields(TypeBuilder<SphereCollider>& t) {
+    colliderFields(t);
+    t.field("center", &SphereCollider::center_);
+    t.field("radius", &SphereCollider::radius_);
+}
+ZAV_COMPONENT(SphereCollider) { SphereCollider::registerFields(t); }
+void CapsuleCollider::registerFields(TypeBuilder<CapsuleCollider>& t) {
+    colliderFields(t);
+    t.field("center", &CapsuleCollider::center_);
+    t.field("radius", &CapsuleCollider::radius_);
+    t.field("height", &CapsuleCollider::height_);
+    t.field("direction", &CapsuleCollider::direction_);
+}
+ZAV_COMPONENT(CapsuleCollider) { CapsuleCollider::registerFields(t); }
+void MeshCollider::registerFields(TypeBuilder<MeshCollider>& t) {
+    colliderFields(t);
+    t.field("vertices", &MeshCollider::vertices_);
+    t.field("triangles", &MeshCollider::triangles_);
+}
+ZAV_COMPONENT(MeshCollider) { MeshCollider::registerFields(t); }
+void HeightFieldCollider::registerFields(TypeBuilder<HeightFieldCollider>& t) {
+    colliderFields(t);
+    t.field("samplesX", &HeightFieldCollider::samplesX_);
+    t.field("samplesZ", &HeightFieldCollider::samplesZ_);
+    t.field("size", &HeightFieldCollider::size_);
+    t.field("heights", &HeightFieldCollider::heights_);
+}
+ZAV_COMPONENT(HeightFieldCollider) { HeightFieldCollider::registerFields(t); }
 
 }  // namespace zav

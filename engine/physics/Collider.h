@@ -111,7 +111,7 @@ public:
     Vec3 size() const { return size_; }
     void setCenter(Vec3 v) { set(center_, v); }
     void setSize(Vec3 v) { set(size_, v); }
-    struct Fields;
+    static void registerFields(TypeBuilder<BoxCollider>& t);  // the scene file's fields
 
 protected:
     Shape makeShape(Vec3 scale) const override;
@@ -128,7 +128,7 @@ public:
     float radius() const { return radius_; }
     void setCenter(Vec3 v) { set(center_, v); }
     void setRadius(float v) { set(radius_, v); }
-    struct Fields;
+    static void registerFields(TypeBuilder<SphereCollider>& t);  // the scene file's fields
 
 protected:
     Shape makeShape(Vec3 scale) const override;
@@ -149,7 +149,7 @@ public:
     void setRadius(float v) { set(radius_, v); }
     void setHeight(float v) { set(height_, v); }
     void setDirection(int v) { set(direction_, v); }
-    struct Fields;
+    static void registerFields(TypeBuilder<CapsuleCollider>& t);  // the scene file's fields
 
 protected:
     Shape makeShape(Vec3 scale) const override;
@@ -170,7 +170,7 @@ public:
     const std::vector<int>& triangles() const { return triangles_; }  // three vertex indices each
     void setVertices(std::vector<Vec3> v) { set(vertices_, std::move(v)); }
     void setTriangles(std::vector<int> v) { set(triangles_, std::move(v)); }
-    struct Fields;
+    static void registerFields(TypeBuilder<MeshCollider>& t);  // the scene file's fields
 
 protected:
     Shape makeShape(Vec3 scale) const override;
@@ -194,7 +194,7 @@ public:
     void setSamplesZ(int v) { set(samplesZ_, v); }
     void setSize(Vec3 v) { set(size_, v); }
     void setHeights(std::vector<float> v) { set(heights_, std::move(v)); }
-    struct Fields;
+    static void registerFields(TypeBuilder<HeightFieldCollider>& t);  // the scene file's fields
 
 protected:
     Shape makeShape(Vec3 scale) const override;
