@@ -59,9 +59,9 @@ struct CompactTicker : PlainBase {
     void update() override { work(acc, id); }
 };
 
-// Four types taking turns: the engine's loop can call no two neighbours the same way, so every
-// component costs a call through its type's loop (the worst case), against four plain classes
-// taking turns in the baseline.
+// Four types taking turns: the engine's loop finds no run of one type, so every component is
+// called through its class (the worst case), against four plain classes taking turns in the
+// baseline.
 template <int K>
 struct TickerOf : Ticker {
     void onUpdate() override { work(acc, id + K); }
